@@ -23,11 +23,11 @@
 #include "magnifier/SettingsHandOver.h"
 #include "magnifier/ViewSettings.h"
 #include "platform/PixelRect.h"
-#include "platform/PointerAcceleration.h"
 #include "platform/posix/WakeSignal.h"
 
 namespace platform {
 class IOverlayWindow;
+class IPointerSlowdown;
 class IWindowGeometry;
 }  // namespace platform
 
@@ -135,12 +135,6 @@ public:
     // The render thread's objects; reach them only while the render thread is not running.
     MagnifierRenderer& renderer() { return renderer_; }
 
-    // Process-wide: the pointer speed before the view was shown with mouseAdjust, 0 when none is saved.
-    static int savedMouseSpeed;
-    // The acceleration as the user had it before the view slowed the pointer.
-    static platform::PointerAcceleration savedAcceleration_;
-    static bool savedAccelerationValid_;
-
 private:
     // The one way the UI thread takes renderLock: while it waits it keeps handling events if some other
     // thread waits for a message box.
@@ -155,6 +149,8 @@ private:
     void Wake();
 
     // UI thread
+    // While the view shows with mouseAdjust: the pointers slowed, put back when it goes.
+    std::unique_ptr<platform::IPointerSlowdown> pointerSlowdown_;
     bool compositing_ = true;
     bool visibleBeforeEditor_ = false;
     EditorInput editorInput_;

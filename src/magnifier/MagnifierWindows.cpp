@@ -13,10 +13,6 @@
 
 using platform::PixelRect;
 
-int MagnifierDisplay::savedMouseSpeed = 0;
-platform::PointerAcceleration MagnifierDisplay::savedAcceleration_;
-bool MagnifierDisplay::savedAccelerationValid_ = false;
-
 namespace {
 
 // Waits on the UI thread until done() says so. Another thread may be waiting for this thread to show
@@ -96,15 +92,9 @@ void MagnifierDisplay::SetVisible(bool show) {
     if (show) {
         if (mouseAdjust) {
             platform::CallFailure failure;
-            // The exact acceleration comes back when the view hides; the speed scale is for slowing.
-            savedAccelerationValid_ =
-                platform::Backend().GetPointerAcceleration(&savedAcceleration_, &failure);
-            if (failure) LogFailure(LogTag::kMagnifier, std::exchange(failure, {}));
-            savedMouseSpeed = platform::Backend().GetPointerSpeed(&failure);
-            if (savedMouseSpeed > 0) {
-                platform::Backend().SetPointerSpeed(
-                    std::max(1, savedMouseSpeed * 100 / EffectiveMagnification()), &failure);
-            }
+            pointerSlowdown_ = platform::Backend().SlowPointers(
+                ViewGeometry::PointerSpeedRatio(magnification),
+                [](const platform::CallFailure& later) { LogFailure(LogTag::kMagnifier, later); }, &failure);
             if (failure) LogFailure(LogTag::kMagnifier, failure);
         }
         visible = true;
@@ -112,16 +102,7 @@ void MagnifierDisplay::SetVisible(bool show) {
         // With a render thread the window shows after its first frame (RenderThread).
         if (overlayWindow && !renderThread_.joinable()) overlayWindow->Show();
     } else {
-        if (savedMouseSpeed != 0) {
-            platform::CallFailure failure;
-            const bool restored =
-                savedAccelerationValid_
-                    ? platform::Backend().SetPointerAcceleration(savedAcceleration_, &failure)
-                    : platform::Backend().SetPointerSpeed(savedMouseSpeed, &failure);
-            if (!restored) LogFailure(LogTag::kMagnifier, failure);
-        }
-        savedMouseSpeed = 0;
-        savedAccelerationValid_ = false;
+        pointerSlowdown_.reset();  // every pointer as the user had it
         if (overlayWindow) overlayWindow->Hide();
         visible = false;
     }

@@ -3,6 +3,7 @@
 // view is read back, which rectangle of the source display a frame reads, how much the view fades under
 // the main window, and the shape the view is cut to where alpha is not blended.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,13 @@ class ViewGeometry {
 public:
     // The enlargement in use: a magnification of 0 or below (a hand-edited file) counts as 100.
     static int EffectiveMagnification(int magnification) { return magnification > 0 ? magnification : 100; }
+
+    // The pointer's speed while the view shows, as a share of the user's own: the speed scale's neutral
+    // 10 times 100 / magnification on the 1..20 scale, over 10 (0.5 at 200 %, 0.25 at 400 %, never below
+    // 0.1; a magnification below 100 from a hand-edited file speeds it up to at most twice).
+    static double PointerSpeedRatio(int magnification) {
+        return std::clamp(10.0 * 100.0 / EffectiveMagnification(magnification), 1.0, 20.0) / 10.0;
+    }
 
     // The view on its display from the offset of its centre and its size (thousandths of a percent).
     static platform::PixelRect ViewRect(const platform::PixelRect& display, IntPair targetOffset,

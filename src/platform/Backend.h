@@ -14,7 +14,7 @@
 #include "platform/IScreenCopy.h"
 #include "platform/MonitorInfo.h"
 #include "platform/OverlayWindow.h"
-#include "platform/PointerAcceleration.h"
+#include "platform/PointerSlowdown.h"
 
 class QWindow;
 
@@ -48,13 +48,11 @@ public:
     // The key state for the calling thread; never null (a state that cannot be read fails each Read).
     virtual std::unique_ptr<IKeyState> OpenKeyState() = 0;
 
-    // The pointer speed on the 1..20 scale (10: the pointer moves as the mouse does); 0 when unknown.
-    virtual int GetPointerSpeed(CallFailure* failure) = 0;
-    virtual bool SetPointerSpeed(int speed, CallFailure* failure) = 0;
-    // The user's pointer acceleration exactly as the server has it, to be put back as it was (the speed
-    // above is rounded). False when it cannot be read or set.
-    virtual bool GetPointerAcceleration(PointerAcceleration* acceleration, CallFailure* failure) = 0;
-    virtual bool SetPointerAcceleration(const PointerAcceleration& acceleration, CallFailure* failure) = 0;
+    // Every pointer moves at ratio times its usual speed until the object goes, which puts each one back
+    // as the user had it. Null when nothing can be slowed; failure says why (also when some pointers
+    // were slowed and one failed). UI thread.
+    virtual std::unique_ptr<IPointerSlowdown> SlowPointers(double ratio, PointerFailureSink laterFailures,
+                                                           CallFailure* failure) = 0;
 };
 
 // The back end in use.

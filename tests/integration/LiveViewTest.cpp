@@ -6,6 +6,7 @@
 #include <QTest>
 #include "integration/FakeInput.h"
 #include "integration/FillWindow.h"
+#include "integration/XServerPointer.h"
 #include "magnifier/MagnifierDisplay.h"
 #include "magnifier/MonitorList.h"
 #include "magnifier/OptionGroup.h"
@@ -13,7 +14,6 @@
 #include "options/OptionCatalogue.h"
 #include "options/OptionRegistry.h"
 #include "platform/OverlayWindow.h"
-#include "platform/x11/MouseSpeed.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "support/PatternWindow.h"
 
@@ -282,33 +282,31 @@ TEST_F(LiveViewTest, OnlyTheUsersMovesOfTheViewAreReadBack) {
               ViewGeometry::PlacementOf({0, 0, 1920, 1080}, d->overlayWindow->WindowRect()).offset.y);
 }
 
-TEST_F(LiveViewTest, TheMouseSlowsWhileTheViewShows) {
-    ASSERT_TRUE(platform::SetMouseSpeed(10));
+// The X server's own pointer (Xvfb's mouse) has the constant deceleration that every device with the
+// server's acceleration has: the view divides by the ratio and puts the user's exact value back.
+TEST_F(LiveViewTest, TheMouseSlowsWhileTheViewShowsAndComesBackExactly) {
+    XServerPointer pointer;
+    ASSERT_TRUE(pointer.ok()) << "no pointer with a constant deceleration";
+    const auto core = pointer.CoreAcceleration();
     d->mouseAdjust = true;
-    d->SetVisible(true);
-    EXPECT_EQ(platform::GetMouseSpeed(), 5);  // 10 x 100 / 200
-    d->SetVisible(false);
-    EXPECT_EQ(platform::GetMouseSpeed(), 10);
-    d->magnification = 1000;
-    ASSERT_TRUE(platform::SetMouseSpeed(3));
-    d->SetVisible(true);
-    EXPECT_EQ(platform::GetMouseSpeed(), 1);
-    d->SetVisible(false);
-    EXPECT_EQ(platform::GetMouseSpeed(), 3);
-    // The user's own acceleration comes back exactly, whatever the speed scale rounds it to.
-    const int accelerations[][3] = {{5, 1, 4}, {7, 4, 2}, {20, 10, 0}, {1, 3, 10}};
-    for (const auto& a : accelerations) {
-        SCOPED_TRACE(testing::Message() << a[0] << "/" << a[1] << " above " << a[2]);
-        ASSERT_TRUE(platform::SetPointerAcceleration(a[0], a[1], a[2]));
+    struct Case {
+        float user;
+        int magnification;
+        float slowed;
+    };
+    for (const Case& c : {Case{1.0f, 200, 2.0f}, Case{1.0f, 400, 4.0f}, Case{1.3f, 200, 2.6f},
+                          Case{1.0f, 2000, 10.0f}, Case{2.5f, 100, 2.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.user << " at " << c.magnification << " %");
+        pointer.SetDeceleration(c.user);
+        d->magnification = c.magnification;
         d->SetVisible(true);
+        EXPECT_FLOAT_EQ(pointer.Deceleration(), c.slowed);
         d->SetVisible(false);
-        int num = 0, denom = 0, threshold = 0;
-        ASSERT_TRUE(platform::GetPointerAcceleration(&num, &denom, &threshold));
-        EXPECT_EQ(num, a[0]);
-        EXPECT_EQ(denom, a[1]);
-        EXPECT_EQ(threshold, a[2]);
+        EXPECT_EQ(pointer.Deceleration(), c.user);  // bit for bit
     }
-    platform::SetMouseSpeed(10);
+    // A device had a property to slow by: the core acceleration is the user's alone.
+    EXPECT_EQ(pointer.CoreAcceleration(), core);
+    pointer.SetDeceleration(1.0f);
 }
 
 }  // namespace

@@ -62,17 +62,23 @@ std::unique_ptr<IOverlayWindow> NullBackend::CreateOverlayWindow(OverlayEvents e
 
 std::unique_ptr<IKeyState> NullBackend::OpenKeyState() { return std::make_unique<NoKeys>(); }
 
-bool NullBackend::SetPointerSpeed(int speed, CallFailure*) {
-    pointerSpeed = std::clamp(speed, 1, 20);
-    acceleration = {pointerSpeed, 10, 0};
-    return true;
-}
+namespace {
 
-bool NullBackend::SetPointerAcceleration(const PointerAcceleration& a, CallFailure*) {
-    acceleration = a;
-    pointerSpeed =
-        a.denominator > 0 ? std::clamp((10 * a.numerator + a.denominator / 2) / a.denominator, 1, 20) : 10;
-    return true;
+class NullSlowdown final : public IPointerSlowdown {
+public:
+    NullSlowdown(double* ratio, double value) : ratio_(ratio), before_(*ratio) { *ratio = value; }
+    ~NullSlowdown() override { *ratio_ = before_; }
+    int SlowedPointers() const override { return 1; }
+
+private:
+    double* ratio_;
+    double before_;
+};
+
+}  // namespace
+
+std::unique_ptr<IPointerSlowdown> NullBackend::SlowPointers(double ratio, PointerFailureSink, CallFailure*) {
+    return std::make_unique<NullSlowdown>(&pointerRatio, ratio);
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 // The back end without a desktop: a fixed list of monitors, screen copies of a synthetic picture,
-// overlay windows that only remember, no keys down, a pointer speed kept in memory. Tests configure it.
+// overlay windows that only remember, no keys down, a pointer speed ratio kept in memory. Tests configure it.
 
 #include <functional>
 #include <memory>
@@ -26,20 +26,15 @@ public:
                                                         CallFailure* setupFailure) override;
     bool CompositingManagerRunning() override { return compositing; }
     std::unique_ptr<IKeyState> OpenKeyState() override;
-    int GetPointerSpeed(CallFailure*) override { return pointerSpeed; }
-    bool SetPointerSpeed(int speed, CallFailure*) override;
-    bool GetPointerAcceleration(PointerAcceleration* a, CallFailure*) override {
-        *a = acceleration;
-        return true;
-    }
-    bool SetPointerAcceleration(const PointerAcceleration& a, CallFailure*) override;
+    std::unique_ptr<IPointerSlowdown> SlowPointers(double ratio, PointerFailureSink laterFailures,
+                                                   CallFailure* failure) override;
 
     // What tests set.
     std::vector<MonitorInfo> monitors;
     uint64_t activeWindow = 0;
     bool compositing = false;
-    int pointerSpeed = 10;
-    PointerAcceleration acceleration{10, 10, 0};  // the speed's, unless set exactly
+    // The pointers' speed ratio: 1 unless a slowdown lives.
+    double pointerRatio = 1.0;
     NullScreenCopy::Picture picture;
     // A screen copy fails to open with this failure while it is set.
     CallFailure openFailure;

@@ -1,12 +1,12 @@
 #include "platform/x11/X11Backend.h"
 
 #include "platform/x11/Monitors.h"
-#include "platform/x11/MouseSpeed.h"
 #include "platform/x11/NativeWindowGeometry.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/WindowScreenCopy.h"
 #include "platform/x11/X11KeyState.h"
 #include "platform/x11/X11OverlayWindow.h"
+#include "platform/x11/X11PointerSlowdown.h"
 
 namespace platform {
 namespace {
@@ -38,13 +38,9 @@ public:
     }
     bool CompositingManagerRunning() override { return X11OverlayWindow::CompositingManagerRunning(); }
     std::unique_ptr<IKeyState> OpenKeyState() override { return OpenX11KeyState(); }
-    int GetPointerSpeed(CallFailure* failure) override { return GetMouseSpeed(failure); }
-    bool SetPointerSpeed(int speed, CallFailure* failure) override { return SetMouseSpeed(speed, failure); }
-    bool GetPointerAcceleration(PointerAcceleration* a, CallFailure* failure) override {
-        return platform::GetPointerAcceleration(&a->numerator, &a->denominator, &a->threshold, failure);
-    }
-    bool SetPointerAcceleration(const PointerAcceleration& a, CallFailure* failure) override {
-        return platform::SetPointerAcceleration(a.numerator, a.denominator, a.threshold, failure);
+    std::unique_ptr<IPointerSlowdown> SlowPointers(double ratio, PointerFailureSink laterFailures,
+                                                   CallFailure* failure) override {
+        return X11PointerSlowdown::Create(ratio, std::move(laterFailures), failure);
     }
 };
 

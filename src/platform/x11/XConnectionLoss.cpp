@@ -15,6 +15,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/x11/X11PointerSlowdown.h"
+
 namespace platform {
 namespace {
 
@@ -60,6 +62,8 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 void RunConnectionLossEnding() {
     if (gEnding.exchange(true)) WaitForTheEnd();
+    // Where only the program's connection broke, the server is still there and keeps slowed pointers.
+    RestoreSlowedPointers();
     if (gOnLost) gOnLost();
     std::_Exit(1);
 }
