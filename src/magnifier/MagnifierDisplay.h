@@ -26,6 +26,7 @@
 #include "platform/posix/WakeSignal.h"
 
 namespace platform {
+class IMonitorWatch;
 class IOverlayWindow;
 class IPointerSlowdown;
 class IWindowGeometry;
@@ -64,8 +65,17 @@ public:
 
     // --- state and geometry, on the UI thread
     void ApplyOptions(int groups);
+    // Choose a display by its device name; a name no monitor has now maps to the first display for as
+    // long as it is gone, and the name stays the one asked for.
     bool SelectSourceDisplay(const std::u16string& name);
     bool SelectTargetDisplay(const std::u16string& name, bool place);
+    // The names asked for (the options, or the monitor the user moved the view onto), whether or not
+    // such a monitor is there now.
+    const std::u16string& SourceDisplayName() const { return sourceDisplayName_; }
+    const std::u16string& TargetDisplayName() const { return targetDisplayName_; }
+    // The desktop's monitors changed: the displays are found again by their names, the view and the
+    // help panel placed on what the target display is now.
+    void OnMonitorsChanged();
     void PlaceView();
     void OnViewMoved(bool place);
     // The X server reported the view window's place or size: read back unless the program put it there.
@@ -151,6 +161,8 @@ private:
     // UI thread
     // While the view shows with mouseAdjust: the pointers slowed, put back when it goes.
     std::unique_ptr<platform::IPointerSlowdown> pointerSlowdown_;
+    std::unique_ptr<platform::IMonitorWatch> monitorWatch_;
+    std::u16string sourceDisplayName_, targetDisplayName_;
     bool compositing_ = true;
     bool visibleBeforeEditor_ = false;
     EditorInput editorInput_;

@@ -6,6 +6,7 @@
 using platform::PixelRect;
 
 bool MagnifierDisplay::SelectSourceDisplay(const std::u16string& name) {
+    sourceDisplayName_ = name;
     MonitorList::EnsureMonitorList();
     sourceIndex = 0;
     sourceMonitor = MonitorList::First().handle;
@@ -22,6 +23,7 @@ bool MagnifierDisplay::SelectSourceDisplay(const std::u16string& name) {
 }
 
 bool MagnifierDisplay::SelectTargetDisplay(const std::u16string& name, bool place) {
+    targetDisplayName_ = name;
     MonitorList::EnsureMonitorList();
     targetIndex = 0;
     targetMonitor = MonitorList::First().handle;
@@ -37,6 +39,17 @@ bool MagnifierDisplay::SelectTargetDisplay(const std::u16string& name, bool plac
     restartCapture = true;
     Publish();
     return true;
+}
+
+void MagnifierDisplay::OnMonitorsChanged() {
+    if (!MonitorList::Refresh()) return;
+    // Copies of the names: the selections below store them again.
+    const std::u16string source = sourceDisplayName_, target = targetDisplayName_;
+    SelectSourceDisplay(source);
+    SelectTargetDisplay(target, false);
+    // Never left where no monitor shows it: on the target display as it is now, or the first one.
+    if (helpWindow) helpWindow->SetGeometry(DisplayRect(targetIndex), editorMode);
+    PlaceView();
 }
 
 PixelRect MagnifierDisplay::DisplayRect(int32_t& indexRef) {

@@ -75,6 +75,8 @@ bool MagnifierDisplay::Create(const std::u16string& sourceDisplayName) {
     compositing_ = backend.CompositingManagerRunning();
     UseWindows(std::move(view), std::move(help));
     renderer_.PrepareSurface();
+    monitorWatch_ = backend.WatchMonitors([this] { OnMonitorsChanged(); }, &failure);
+    if (failure) LogFailure(LogTag::kMagnifier, failure);
     SelectSourceDisplay(sourceDisplayName);
     return true;
 }
@@ -144,6 +146,7 @@ void MagnifierDisplay::Destroy() {
         renderer_.Release();  // nothing of it was made on another thread
     }
     if (visible) SetVisible(false);
+    monitorWatch_.reset();
     overlayWindow.reset();
     helpWindow.reset();
     HandWindowsToRenderer();

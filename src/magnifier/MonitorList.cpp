@@ -23,6 +23,11 @@ std::vector<MonitorEntry> FromXServer() {
     return out;
 }
 
+uint64_t& RevisionCounter() {
+    static uint64_t revision = 0;
+    return revision;
+}
+
 MonitorList::Provider& CurrentProvider() {
     static MonitorList::Provider provider = FromXServer;
     return provider;
@@ -41,6 +46,17 @@ void MonitorList::EnsureMonitorList() {
         entries.push_back({0, {0, 0, 1, 1}, u""});
     }
 }
+
+bool MonitorList::Refresh() {
+    std::vector<MonitorEntry> before = std::move(Entries());
+    Entries().clear();
+    EnsureMonitorList();
+    const bool changed = Entries() != before;
+    if (changed) ++RevisionCounter();
+    return changed;
+}
+
+uint64_t MonitorList::Revision() { return RevisionCounter(); }
 
 size_t MonitorList::Count() {
     EnsureMonitorList();
@@ -81,4 +97,5 @@ const MonitorEntry* MonitorList::FromRect(const platform::PixelRect& r) {
 void MonitorList::SetProvider(Provider provider) {
     CurrentProvider() = std::move(provider);
     Entries().clear();
+    ++RevisionCounter();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The monitors of the desktop, filled once on first use and constant afterwards: displays connected
-// later are not in it. Entry 0 is the reference display and the fallback for unknown names.
-// Filled on the UI thread before the render thread starts; readers take no lock.
+// The monitors of the desktop, filled on first use and made again whenever the desktop's monitors
+// change (Refresh). Entry 0 is the reference display and the fallback for unknown names.
+// UI thread only: the render thread is handed rectangles, never entries.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,7 @@ struct MonitorEntry {
     uint64_t handle = 0;
     platform::PixelRect bounds{};
     std::u16string deviceName;  // the output's name, for example HDMI-1
+    bool operator==(const MonitorEntry&) const = default;
 };
 
 class MonitorList {
@@ -22,6 +23,11 @@ public:
 
     // Fills the list if it is empty.
     static void EnsureMonitorList();
+    // Reads the monitors again; true when the list changed. Entries and pointers to them read before
+    // are stale then.
+    static bool Refresh();
+    // Counts the changes Refresh found, so that a reader can tell its copy is stale.
+    static uint64_t Revision();
     static size_t Count();
     static const MonitorEntry& At(size_t index);
     static const MonitorEntry& First();

@@ -6,6 +6,7 @@
 // LENTORA_PLATFORM=null picks the null one.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,12 @@ class QWindow;
 
 namespace platform {
 
+// Watches the desktop's monitors while it lives.
+class IMonitorWatch {
+public:
+    virtual ~IMonitorWatch() = default;
+};
+
 class IBackend {
 public:
     virtual ~IBackend() = default;
@@ -29,6 +36,10 @@ public:
     virtual std::vector<MonitorInfo> Monitors(CallFailure* failure) = 0;
     // Every output of the desktop, attached or not. Any thread.
     virtual std::vector<OutputInfo> Outputs(CallFailure* failure) = 0;
+    // Calls changed on the UI thread whenever the monitors have changed (a burst of changes once), while
+    // the watch lives. Null when changes cannot be watched; failure says why. UI thread.
+    virtual std::unique_ptr<IMonitorWatch> WatchMonitors(std::function<void()> changed,
+                                                         CallFailure* failure) = 0;
     // The window that has the focus; 0 when none is known. Any thread.
     virtual uint64_t ActiveWindow(CallFailure* failure) = 0;
     // One of the program's own top-level windows, readable from any thread.

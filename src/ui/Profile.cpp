@@ -38,9 +38,7 @@ std::vector<MonitorEntry> CurrentMonitors() {
 }  // namespace
 
 Profile::Profile(QObject* parent) : ILocalizerView(parent) {
-    platform::CallFailure failure;
-    const std::vector<platform::OutputInfo> outputs = platform::Backend().Outputs(&failure);
-    displayNames_ = BuildDisplayNames(outputs, CurrentMonitors(), this);
+    BuildDisplayList();
     gCurrentProfile = this;
     pollTimer_.setInterval(kPollIntervalMs);
     connect(&pollTimer_, &QTimer::timeout, this, &Profile::PollMagnifier);
@@ -51,6 +49,19 @@ Profile::~Profile() {
 }
 
 Profile* Profile::Current() { return gCurrentProfile; }
+
+void Profile::BuildDisplayList() {
+    platform::CallFailure failure;
+    const std::vector<platform::OutputInfo> outputs = platform::Backend().Outputs(&failure);
+    if (failure) LogFailure(LogTag::kMagnifier, failure);
+    std::vector<MagnifyDisplayInfo*> before = std::move(displayNames_);
+    monitorRevision_ = MonitorList::Revision();
+    displayNames_ = BuildDisplayNames(outputs, CurrentMonitors(), this);
+    if (before.empty()) return;
+    emit DisplayNamesChanged();
+    // The markup may still hold the old items until it has taken the new list.
+    for (MagnifyDisplayInfo* item : before) item->deleteLater();
+}
 
 QQmlListProperty<MagnifyDisplayInfo> Profile::DisplayNamesList() {
     return VectorListProperty(this, &displayNames_);
@@ -310,6 +321,13 @@ void Profile::OnTransColorChanged(const QColor& color) {
 
 // --- loading, polling, tips
 
+void Profile::ShowStoredDisplays() {
+    srcDisplay_ = StoredSrcDisplay();
+    targetDisplay_ = StoredTargetDisplay();
+    Raise("SrcDisplaySelected");
+    Raise("TargetDisplaySelected");
+}
+
 QString Profile::StoredSrcDisplay() const {
     return QString::fromStdString(options::profileSrcDisplay.Text());
 }
@@ -353,13 +371,10 @@ void Profile::PollMagnifier() {
         Raise("MagnificationFactor");
         Raise("MagnificationFactorStr");
     }
-    MonitorList::EnsureMonitorList();
-    const int32_t index = d->targetIndex;
-    if (index >= 0 && static_cast<size_t>(index) < MonitorList::Count()) {
-        const QString name =
-            QString::fromStdU16String(MonitorList::At(static_cast<size_t>(index)).deviceName);
-        if (name != StoredTargetDisplay()) SetTargetDisplay(name, false);
-    }
+    // The display the view was moved onto; a display the magnifier only falls back to is never written.
+    const QString name = QString::fromStdU16String(d->TargetDisplayName());
+    if (name != StoredTargetDisplay()) SetTargetDisplay(name, false);
+    if (MonitorList::Revision() != monitorRevision_) BuildDisplayList();
     const uint8_t alpha = d->layerAlpha;
     if (alpha != cachedAlpha_) {
         cachedAlpha_ = alpha;

@@ -21,8 +21,9 @@
 class Profile : public ILocalizerView {
     Q_OBJECT
     QML_NAMED_ELEMENT(ProfileModel)
-    Q_PROPERTY(QQmlListProperty<MagnifyDisplayInfo> DisplayNames READ DisplayNamesList CONSTANT)
-    Q_PROPERTY(bool IsMultiDisplay READ IsMultiDisplay CONSTANT)
+    Q_PROPERTY(
+        QQmlListProperty<MagnifyDisplayInfo> DisplayNames READ DisplayNamesList NOTIFY DisplayNamesChanged)
+    Q_PROPERTY(bool IsMultiDisplay READ IsMultiDisplay NOTIFY DisplayNamesChanged)
     Q_PROPERTY(QString SrcDisplaySelected READ SrcDisplaySelected WRITE SetSrcDisplaySelected NOTIFY
                    SrcDisplaySelectedChanged)
     Q_PROPERTY(double SrcOffsetX READ SrcOffsetX WRITE SetSrcOffsetX NOTIFY SrcOffsetXChanged)
@@ -130,6 +131,9 @@ public:
     Q_INVOKABLE void OnTipMissing(const QString& buttonName);
     Q_INVOKABLE void PollMagnifier();
     // The stored texts the page's controls start from.
+    // The selectors show the stored displays without writing them (a display not there now keeps its
+    // name in the options until the user picks another one).
+    Q_INVOKABLE void ShowStoredDisplays();
     Q_INVOKABLE QString StoredSrcDisplay() const;
     Q_INVOKABLE QString StoredTargetDisplay() const;
     Q_INVOKABLE int StoredHotkey() const;
@@ -143,6 +147,7 @@ public:
     void RaiseStatus();
 
 signals:
+    void DisplayNamesChanged();
     void SrcDisplaySelectedChanged();
     void SrcOffsetXChanged();
     void SrcOffsetYChanged();
@@ -169,6 +174,8 @@ signals:
     void MaskTransDistStrChanged();
 
 private:
+    // The outputs as the desktop has them now; the selectors follow.
+    void BuildDisplayList();
     void SetSrcOffset(double x, double y, bool apply);
     void SetTargetDisplay(const QString& value, bool apply);
     // part: 0 offset x, 1 offset y, 2 size x, 3 size y.
@@ -180,6 +187,7 @@ private:
     static void Apply(int groups);
 
     std::vector<MagnifyDisplayInfo*> displayNames_;
+    uint64_t monitorRevision_ = 0;  // of the monitor list the display list was made from
     QString srcDisplay_, targetDisplay_;
     double srcOffsetX_ = 0.00001, srcOffsetY_ = 0.00001;  // no whole-pixel offset equals them
     QString srcOffsetText_;

@@ -27,15 +27,9 @@ ScrollView {
     clip: true
 
     Component.onCompleted: {
-        // The stored displays, or the first listed when they are not there.
-        let src = model.StoredSrcDisplay()
-        if (srcSelector.indexOfValue(src) < 0)
-            src = model.FirstDisplay()
-        model.SrcDisplaySelected = src
-        let target = model.StoredTargetDisplay()
-        if (targetSelector.indexOfValue(target) < 0)
-            target = model.FirstDisplay()
-        model.TargetDisplaySelected = target
+        // The stored displays; one that is not there shows as the first listed, which the magnifier
+        // uses meanwhile, and stays stored.
+        model.ShowStoredDisplays()
         model.OnLoaded()
         hotkeyButton.hotkey = model.StoredHotkey()
         outerColor.color = model.StoredOuterColor()
@@ -99,7 +93,8 @@ ScrollView {
         DisplaySelector {
             id: srcSelector
             visible: page.model.IsMultiDisplay
-            currentIndex: indexOfValue(page.model.SrcDisplaySelected)
+            // count: found again when the list of displays changes.
+            currentIndex: count > 0 ? Math.max(0, indexOfValue(page.model.SrcDisplaySelected)) : -1
             Accessible.name: page.tr("PROFILE.SOURCE")
             onActivated: page.model.SrcDisplaySelected = currentValue
         }
@@ -221,7 +216,7 @@ ScrollView {
         DisplaySelector {
             id: targetSelector
             visible: page.model.IsMultiDisplay
-            currentIndex: indexOfValue(page.model.TargetDisplaySelected)
+            currentIndex: count > 0 ? Math.max(0, indexOfValue(page.model.TargetDisplaySelected)) : -1
             Accessible.name: page.tr("PROFILE.DISPLAY")
             onActivated: page.model.TargetDisplaySelected = currentValue
         }

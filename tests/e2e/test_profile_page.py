@@ -97,7 +97,7 @@ class ProfilePageOverAtspi(AtspiTestCase):
         self.assertEqual(saved["profile.mask.type"], "1")
         self.assertEqual(saved["profile.target.size"], "[100000, 100000]")
 
-    def test_a_missing_display_falls_back_and_colours_round_trip(self):
+    def test_a_missing_display_keeps_its_name_and_colours_round_trip(self):
         config = dict(PLACED, **{"profile.src.display": "GHOST-1", "profile.target.display": "GHOST-2",
                                  "profile.mask.outer_color": "[0.500000, 0.250000, 1.000000, 0.000000]"})
         for attempt in range(2):
@@ -106,9 +106,10 @@ class ProfilePageOverAtspi(AtspiTestCase):
             self.find("slider", "Magnification")
             time.sleep(0.5)
             saved = self.stop_and_read_config(run)
-            # Xvfb's one output is "screen"; the colour is written back as bytes over 255, and stays.
-            self.assertEqual(saved["profile.src.display"], "screen")
-            self.assertEqual(saved["profile.target.display"], "screen")
+            # The magnifier uses Xvfb's one output meanwhile; the names stay for when the monitors come
+            # back. The colour is written back as bytes over 255, and stays.
+            self.assertEqual(saved["profile.src.display"], "GHOST-1")
+            self.assertEqual(saved["profile.target.display"], "GHOST-2")
             self.assertEqual(saved["profile.mask.outer_color"], "[0.498039, 0.247059, 1.000000, 0.000000]")
 
 

@@ -6,6 +6,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -100,6 +101,33 @@ TEST(XConnectionTest, ErrorsStayOnTheirConnection) {
     const auto e = moved.Sync();
     ASSERT_TRUE(e) << "the error was lost in the move";
     EXPECT_EQ(e->code, BadWindow);
+}
+
+// Threads that open and close connections at once: a closed connection's freed Display may be given to
+// another thread's new one while the first is still being unregistered. Every error still reaches the
+// connection whose request caused it.
+TEST(XConnectionTest, ConnectionsOpenedAndClosedOnSeveralThreadsKeepTheirErrors) {
+    std::atomic<int> wrong{0};
+    auto churn = [&wrong](const char* name) {
+        for (int i = 0; i < 150; ++i) {
+            XConnection c = XConnection::Open();
+            if (!c) {
+                ++wrong;
+                return;
+            }
+            c.Name(name);
+            XWindowAttributes a;
+            XGetWindowAttributes(c.display(), kNoWindow, &a);
+            const auto e = c.TakeError();
+            if (!e || e->call != name || e->code != BadWindow) ++wrong;
+        }
+    };
+    std::thread one(churn, "first thread's call");
+    std::thread two(churn, "second thread's call");
+    churn("main thread's call");
+    one.join();
+    two.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(XConnectionDeathTest, AnErrorUnreadAtCloseDoesNotEndTheProgram) {

@@ -175,6 +175,51 @@ TEST_F(GeometryTest, ReadingAMovedViewBack) {
     EXPECT_EQ(d.targetIndex, 0);
 }
 
+// Monitors that come and go: a display that is gone maps to the first one while it is gone, the view
+// goes with it and comes back, and the names asked for never change behind the user's back.
+TEST_F(GeometryTest, DisplaysThatComeAndGo) {
+    const MonitorEntry left{11, {0, 0, 1920, 1080}, u"HDMI-1"}, right{22, {1920, 0, 3840, 1080}, u"DP-2"},
+        added{33, {3840, 0, 5120, 1024}, u"DP-3"};
+    std::vector<MonitorEntry> now{left, right};
+    MonitorList::SetProvider([&now] { return now; });
+    options::profileSrcDisplay.SetText("DP-2");
+    options::profileTargetDisplay.SetText("DP-3");  // not there yet: an output plugged in later
+    d.ApplyOptions(AllGroups);
+    options::profileTargetSize.SetText("[50000, 50000]");
+    d.ApplyOptions(TargetSize);
+    EXPECT_EQ(d.targetIndex, 0);
+    EXPECT_EQ(view->rect, (PixelRect{480, 270, 1440, 810}));
+    EXPECT_EQ(d.PublishedSettings().sourceDisplay, right.bounds);
+    const uint64_t revision = MonitorList::Revision();
+
+    struct Step {
+        std::vector<MonitorEntry> monitors;
+        PixelRect view, source;
+    };
+    const Step steps[] = {
+        {{left, right, added}, {4160, 256, 4800, 768}, right.bounds},  // DP-3 plugged in: the view goes there
+        {{left, added}, {4160, 256, 4800, 768}, left.bounds},          // the source's output off
+        {{left}, {480, 270, 1440, 810}, left.bounds},                  // the view's output off too
+        {{left, right, added}, {4160, 256, 4800, 768}, right.bounds},  // both back
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.monitors.size() << " monitors");
+        now = step.monitors;
+        d.OnMonitorsChanged();
+        EXPECT_EQ(view->rect, step.view);
+        EXPECT_EQ(help->rect, MonitorList::At(static_cast<size_t>(d.targetIndex)).bounds);
+        EXPECT_EQ(d.PublishedSettings().sourceDisplay, step.source);
+        EXPECT_EQ(d.SourceDisplayName(), u"DP-2");
+        EXPECT_EQ(d.TargetDisplayName(), u"DP-3");
+    }
+    EXPECT_GT(MonitorList::Revision(), revision);
+    const uint64_t settled = MonitorList::Revision();
+    d.OnMonitorsChanged();  // nothing changed: nothing moves, the source is kept
+    EXPECT_EQ(MonitorList::Revision(), settled);
+    EXPECT_EQ(options::profileSrcDisplay.Text(), "DP-2");
+    EXPECT_EQ(options::profileTargetDisplay.Text(), "DP-3");
+}
+
 TEST_F(GeometryTest, EditorModeReadsTheClientArea) {
     view->frame = 4;
     view->caption = 20;

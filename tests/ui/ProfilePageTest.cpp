@@ -90,9 +90,17 @@ protected:
 };
 
 TEST_F(ProfilePageTest, LoadsTheStoredProfileAndNamesEveryControl) {
-    // No display stored: both selectors take the first listed, write it and tell the magnifier.
-    EXPECT_EQ(options::profileSrcDisplay.Text(), "HDMI-1");
-    EXPECT_EQ(options::profileTargetDisplay.Text(), "HDMI-1");
+    // No display stored: both selectors show the first listed, which the magnifier uses, and nothing is
+    // written until the user picks one.
+    EXPECT_EQ(options::profileSrcDisplay.Text(), "");
+    EXPECT_EQ(options::profileTargetDisplay.Text(), "");
+    for (const char* name : {"Source", "Display"}) {
+        QQuickItem* selector = Control("QQuickComboBox", QString::fromLatin1(name));
+        ASSERT_NE(selector, nullptr) << name;
+        EXPECT_EQ(selector->property("currentIndex").toInt(), 0) << name;
+    }
+    EXPECT_EQ(d.sourceIndex, 0);
+    EXPECT_EQ(d.targetIndex, 0);
     EXPECT_EQ(options::profileSrcOffset.Text(), "[0, 0]");
     // Every control a user can operate has a name, and it is its label.
     int controls = 0;

@@ -116,7 +116,7 @@ TEST_F(ProfileTest, HoldModeHidesAShownViewAndThePollBringsBackTheMagnifiersChan
     d.targetOffset = {700, -49999};
     d.targetSize = {100000, 5000};
     d.sourceOffset = {-3, 8};
-    d.targetIndex = 1;
+    d.SelectTargetDisplay(u"DP-2", false);
     d.layerAlpha = 128;
     d.visible = true;
     QSignalSpy part(page.get(), &Profile::MagnifierVisiblePartChanged);
@@ -134,6 +134,47 @@ TEST_F(ProfileTest, HoldModeHidesAShownViewAndThePollBringsBackTheMagnifiersChan
         page->PollMagnifier();
         ASSERT_EQ(options::profileTargetOffset.Text(), "[" + std::to_string(v) + ", 0]");
     }
+}
+
+TEST_F(ProfileTest, TheDisplayListFollowsMonitorsThatComeAndGoAndNeverWritesAFallback) {
+    page->SetTargetDisplaySelected(QStringLiteral("DP-2"));
+    page->OnLoaded();
+    const std::vector<MonitorEntry> three{{11, {0, 0, 1920, 1080}, u"HDMI-1"},
+                                          {33, {1920, 0, 3200, 1024}, u"DP-3"},
+                                          {22, {3200, 0, 5120, 1080}, u"DP-2"}};
+    std::vector<MonitorEntry> now = three;
+    MonitorList::SetProvider([&now] { return now; });
+    auto* backend = dynamic_cast<platform::NullBackend*>(&platform::Backend());
+    ASSERT_NE(backend, nullptr);
+    auto outputs = [&backend](const std::vector<MonitorEntry>& monitors) {
+        std::vector<platform::MonitorInfo> infos;
+        for (const MonitorEntry& m : monitors) {
+            infos.push_back({m.handle, m.bounds, QString::fromStdU16String(m.deviceName).toStdString()});
+        }
+        backend->ChangeMonitors(std::move(infos));
+    };
+    QSignalSpy listChanged(page.get(), &Profile::DisplayNamesChanged);
+    outputs(three);
+    d.OnMonitorsChanged();
+    page->PollMagnifier();
+    ASSERT_EQ(listChanged.size(), 1);
+    ASSERT_EQ(page->DisplayNames().size(), 3u);
+    EXPECT_EQ(page->DisplayNames()[1]->DeviceName(), QStringLiteral("DP-3"));  // chosen at once
+    page->SetSrcDisplaySelected(QStringLiteral("DP-3"));
+    EXPECT_EQ(d.sourceIndex, 1);
+    // DP-2 unplugged: the view falls back to the first display, the page's list follows, nothing is
+    // written.
+    now = {three[0], three[1]};
+    outputs(now);
+    d.OnMonitorsChanged();
+    page->PollMagnifier();
+    EXPECT_EQ(listChanged.size(), 2);
+    EXPECT_EQ(page->DisplayNames().size(), 2u);
+    EXPECT_EQ(d.targetIndex, 0);
+    EXPECT_EQ(options::profileTargetDisplay.Text(), "DP-2");
+    EXPECT_EQ(page->TargetDisplaySelected(), QStringLiteral("DP-2"));
+    page->PollMagnifier();  // no change: the list stays as it is
+    EXPECT_EQ(listChanged.size(), 2);
 }
 
 TEST_F(ProfileTest, ATipThatIsNotThereIsLogged) {

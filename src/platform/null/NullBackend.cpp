@@ -81,4 +81,23 @@ std::unique_ptr<IPointerSlowdown> NullBackend::SlowPointers(double ratio, Pointe
     return std::make_unique<NullSlowdown>(&pointerRatio, ratio);
 }
 
+struct NullBackend::Watch final : IMonitorWatch {
+    Watch(NullBackend* b, std::function<void()> c) : backend(b), changed(std::move(c)) {
+        backend->watches_.push_back(this);
+    }
+    ~Watch() override { std::erase(backend->watches_, this); }
+    NullBackend* backend;
+    std::function<void()> changed;
+};
+
+std::unique_ptr<IMonitorWatch> NullBackend::WatchMonitors(std::function<void()> changed, CallFailure*) {
+    return std::make_unique<Watch>(this, std::move(changed));
+}
+
+void NullBackend::ChangeMonitors(std::vector<MonitorInfo> now) {
+    monitors = std::move(now);
+    const std::vector<Watch*> watches = watches_;
+    for (Watch* w : watches) w->changed();
+}
+
 }  // namespace platform

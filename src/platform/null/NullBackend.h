@@ -18,6 +18,9 @@ public:
     const char* Name() const override { return "null"; }
     std::vector<MonitorInfo> Monitors(CallFailure* failure) override;
     std::vector<OutputInfo> Outputs(CallFailure* failure) override;
+    std::unique_ptr<IMonitorWatch> WatchMonitors(std::function<void()> changed, CallFailure*) override;
+    // Replaces the monitors and tells every live watch, as an unplug or a new output would.
+    void ChangeMonitors(std::vector<MonitorInfo> now);
     uint64_t ActiveWindow(CallFailure*) override { return activeWindow; }
     std::unique_ptr<IWindowGeometry> WindowGeometry(QWindow* window) override;
     std::unique_ptr<IScreenCopy> OpenScreenCopy(const PixelRect& area, CallFailure* failure) override;
@@ -42,6 +45,10 @@ public:
     // that owner keeps it).
     std::vector<NullScreenCopy*> screenCopies;
     int overlayWindows = 0;
+
+private:
+    struct Watch;
+    std::vector<Watch*> watches_;
 };
 
 }  // namespace platform

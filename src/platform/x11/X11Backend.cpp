@@ -5,6 +5,7 @@
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/WindowScreenCopy.h"
 #include "platform/x11/X11KeyState.h"
+#include "platform/x11/X11MonitorWatch.h"
 #include "platform/x11/X11OverlayWindow.h"
 #include "platform/x11/X11PointerSlowdown.h"
 
@@ -16,6 +17,10 @@ public:
     const char* Name() const override { return "x11"; }
     std::vector<MonitorInfo> Monitors(CallFailure* failure) override { return EnumerateMonitors(failure); }
     std::vector<OutputInfo> Outputs(CallFailure* failure) override { return EnumerateOutputs(failure); }
+    std::unique_ptr<IMonitorWatch> WatchMonitors(std::function<void()> changed,
+                                                 CallFailure* failure) override {
+        return X11MonitorWatch::Create(std::move(changed), failure);
+    }
     uint64_t ActiveWindow(CallFailure* failure) override { return platform::ActiveWindow(failure); }
     std::unique_ptr<IWindowGeometry> WindowGeometry(QWindow* window) override {
         return std::make_unique<NativeWindowGeometry>(window);

@@ -48,17 +48,20 @@ void Register(Display* display, XConnection::State* state) {
     r.entries.emplace_back(display, state);
 }
 
-void Unregister(Display* display) {
+// A closed connection's Display is freed: another thread's new connection may get the same address
+// before this one is unregistered, so entries are removed as pairs and found newest first.
+void Unregister(Display* display, const XConnection::State* state) {
     Registry& r = Connections();
     std::lock_guard guard(r.lock);
-    std::erase_if(r.entries, [display](const auto& e) { return e.first == display; });
+    std::erase_if(r.entries,
+                  [display, state](const auto& e) { return e.first == display && e.second == state; });
 }
 
 XConnection::State* Find(Display* display) {
     Registry& r = Connections();
     std::lock_guard guard(r.lock);
-    for (const auto& [d, state] : r.entries) {
-        if (d == display) return state;
+    for (auto e = r.entries.rbegin(); e != r.entries.rend(); ++e) {
+        if (e->first == display) return e->second;
     }
     return nullptr;
 }
@@ -103,7 +106,7 @@ void XConnection::Close() {
     if (state_->display != nullptr) {
         // XCloseDisplay reads the last errors, so the hook must still find the connection.
         XCloseDisplay(state_->display);
-        Unregister(state_->display);
+        Unregister(state_->display, state_.get());
     }
     state_.reset();
 }
