@@ -105,7 +105,8 @@ bool AppStartup(int argc, char** argv, AppRuntime& runtime) {
 
     if (platform::IsWaylandSession()) {
         LogFailureText(LogTag::kApp, "Wayland session", "only X11 windows can be captured and shown");
-        platform::ShowMessageBox(
+        // Said without waiting: a full-screen game may keep the box out of sight.
+        platform::ShowNotice(
             u"Lentora needs an X11 session. In this Wayland session it can magnify only programs that run on "
             u"X11.",
             u"Lentora", platform::MessageIcon::Warning);

@@ -19,8 +19,7 @@ std::atomic<int> gWaiting{0};
 MessageBoxHandler gHandler;            // guarded by gHandlerLock
 std::vector<QMessageBox*> gOpenBoxes;  // UI thread
 
-void ShowOnUiThread(const MessageBoxRecord& r) {
-    QMessageBox box;
+void Prepare(QMessageBox& box, const MessageBoxRecord& r) {
     box.setWindowTitle(QString::fromStdU16String(r.caption));
     box.setText(QString::fromStdU16String(r.text));
     box.setIcon(r.icon == MessageIcon::Error     ? QMessageBox::Critical
@@ -28,6 +27,19 @@ void ShowOnUiThread(const MessageBoxRecord& r) {
                                                  : QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
+// True when a test's handler took the record instead.
+bool Recorded(const MessageBoxRecord& record) {
+    std::lock_guard lock(gHandlerLock);
+    if (!gHandler) return false;
+    gHandler(record);
+    return true;
+}
+
+void ShowOnUiThread(const MessageBoxRecord& r) {
+    QMessageBox box;
+    Prepare(box, r);
     gOpenBoxes.push_back(&box);
     box.exec();
     std::erase(gOpenBoxes, &box);
@@ -42,13 +54,7 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 
 void ShowMessageBox(const std::u16string& text, const std::u16string& caption, MessageIcon icon) {
     const MessageBoxRecord record{text, caption, icon};
-    {
-        std::lock_guard lock(gHandlerLock);
-        if (gHandler) {
-            gHandler(record);
-            return;
-        }
-    }
+    if (Recorded(record)) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (qobject_cast<QApplication*>(app) == nullptr) {
         // No widgets to show it with: say it where a developer can see it.
@@ -73,6 +79,22 @@ void ShowMessageBoxLater(const std::u16string& text, const std::u16string& capti
     }
     QMetaObject::invokeMethod(
         app, [text, caption, icon] { ShowMessageBox(text, caption, icon); }, Qt::QueuedConnection);
+}
+
+void ShowNotice(const std::u16string& text, const std::u16string& caption, MessageIcon icon) {
+    const MessageBoxRecord record{text, caption, icon};
+    if (Recorded(record)) return;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        DebugOutput((text::ToNarrow(caption) + ": " + text::ToNarrow(text) + "\n").c_str());
+        return;
+    }
+    auto* box = new QMessageBox;
+    Prepare(*box, record);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    gOpenBoxes.push_back(box);
+    QObject::connect(box, &QObject::destroyed, [box] { std::erase(gOpenBoxes, box); });
+    box->show();
 }
 
 bool MessageBoxWaiting() { return gWaiting.load() > 0; }

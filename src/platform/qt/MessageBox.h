@@ -20,6 +20,10 @@ void ShowMessageBox(const std::u16string& text, const std::u16string& caption, M
 // the UI thread itself). For threads that must never wait for the user.
 void ShowMessageBoxLater(const std::u16string& text, const std::u16string& caption, MessageIcon icon);
 
+// A box that waits for nobody: shown, and the caller goes on at once (start-up must never stop at a box
+// that a full-screen window may hide). UI thread. Tests' handler records it like the others.
+void ShowNotice(const std::u16string& text, const std::u16string& caption, MessageIcon icon);
+
 // True while some other thread waits for the UI thread to show its box.
 bool MessageBoxWaiting();
 // Closes every box shown now as if the user had dismissed it (the program is asked to end). UI thread.

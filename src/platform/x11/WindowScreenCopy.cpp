@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstring>
 #include <map>
@@ -27,6 +28,34 @@ struct Covered {
     PixelRect rect;  // its inside on the desktop (border excluded)
 };
 
+// Rootless XWayland: its root is only a backdrop that no client can read (XGetImage answers BadMatch,
+// a shared-memory copy "succeeds" with black). Said by the XWAYLAND extension or its outputs' names,
+// and checked with one pixel, so that a rootful XWayland keeps the ordinary copy.
+bool RootHoldsNoPicture(x11::XConnection& c) {
+    Display* d = c.display();
+    int opcode = 0, event = 0, error = 0;
+    bool xwayland = XQueryExtension(d, "XWAYLAND", &opcode, &event, &error);
+    if (!xwayland) {
+        int count = 0;
+        c.Name("XRRGetMonitors");
+        if (XRRMonitorInfo* m = XRRGetMonitors(d, c.root(), True, &count)) {
+            for (int i = 0; i < count && !xwayland; ++i) {
+                char* name = XGetAtomName(d, m[i].name);
+                xwayland = name != nullptr && std::strncmp(name, "XWAYLAND", 8) == 0;
+                if (name != nullptr) XFree(name);
+            }
+            XRRFreeMonitors(m);
+        }
+    }
+    c.TakeError();
+    if (!xwayland) return false;
+    c.Name("XGetImage");
+    XImage* pixel = XGetImage(d, c.root(), 0, 0, 1, 1, AllPlanes, ZPixmap);
+    if (pixel != nullptr) XDestroyImage(pixel);
+    c.TakeError();
+    return pixel == nullptr;
+}
+
 }  // namespace
 
 struct WindowScreenCopy::Impl {
@@ -36,9 +65,10 @@ struct WindowScreenCopy::Impl {
     std::vector<Covered> covered;                 // bottom to top
     int damageEventBase = 0;
     bool windowsChanged = true;  // the list of windows under ours must be made again
+    bool windowsOnly = false;    // the root holds no picture: every part comes from the windows
     CallFailure failure;
 
-    bool Init(const PixelRect& area, CallFailure* f);
+    bool Init(const PixelRect& area, Source source, CallFailure* f);
     Result Fail(CallFailure f) {
         failure = std::move(f);
         root.CopyAllNext();
@@ -50,10 +80,13 @@ struct WindowScreenCopy::Impl {
     void CopyCoveredWindows(const std::vector<PixelRect>& parts);
 };
 
-bool WindowScreenCopy::Impl::Init(const PixelRect& area, CallFailure* f) {
+bool WindowScreenCopy::Impl::Init(const PixelRect& area, Source source, CallFailure* f) {
     if (!root.Init(area, f)) return false;
     x11::XConnection& c = root.connection();
     Display* d = c.display();
+    windowsOnly = source == Source::WindowsOnly || (source == Source::Detect && RootHoldsNoPicture(c));
+    // The whole area lies "under" the program then: root damage is ignored, the windows' counts.
+    if (windowsOnly) root.SetIgnoredAreas({area});
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XCompositeQueryExtension(d, &eventBase, &errorBase)) {
         *f = {"XCompositeQueryExtension", 0};
@@ -192,10 +225,11 @@ void WindowScreenCopy::Impl::CopyCoveredWindows(const std::vector<PixelRect>& pa
 WindowScreenCopy::WindowScreenCopy(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WindowScreenCopy::~WindowScreenCopy() = default;
 
-std::unique_ptr<WindowScreenCopy> WindowScreenCopy::Create(const PixelRect& area, CallFailure* failure) {
+std::unique_ptr<WindowScreenCopy> WindowScreenCopy::Create(const PixelRect& area, CallFailure* failure,
+                                                           Source source) {
     auto impl = std::make_unique<Impl>();
     CallFailure f;
-    if (!impl->Init(area, &f)) {
+    if (!impl->Init(area, source, &f)) {
         if (failure != nullptr) *failure = f;
         return nullptr;
     }
@@ -221,7 +255,7 @@ IScreenCopy::Result WindowScreenCopy::Grab() {
     CallFailure f;
     const std::vector<PixelRect> holes = g.Holes();
     for (const PixelRect& part : parts) {
-        if (!g.root.Copy(part, holes, &f)) return g.Fail(std::move(f));
+        if (!g.windowsOnly && !g.root.Copy(part, holes, &f)) return g.Fail(std::move(f));
     }
     g.CopyCoveredWindows(parts);
     g.root.Copied(parts);
@@ -231,8 +265,11 @@ IScreenCopy::Result WindowScreenCopy::Grab() {
 CallFailure WindowScreenCopy::TakeFailure() { return std::exchange(impl_->failure, {}); }
 
 void WindowScreenCopy::SetIgnoredAreas(std::vector<PixelRect> areas) {
+    if (impl_->windowsOnly) return;  // all of it comes from the windows; the program's are left out by id
     if (impl_->root.SetIgnoredAreas(std::move(areas))) impl_->windowsChanged = true;
 }
+
+bool WindowScreenCopy::windowsOnly() const { return impl_->windowsOnly; }
 
 void WindowScreenCopy::SetOwnWindows(std::vector<uint64_t> ids) {
     std::set<uint64_t> own(ids.begin(), ids.end());

@@ -3,8 +3,9 @@
 // it, except under the program's windows, where it is built from the contents of the other top-level
 // windows in stacking order (Composite extension). Where no compositing manager runs, the root's
 // children are redirected automatically while this copy lives. XDamage on the root and on the windows
-// under the program's own says when anything changed; only the watched parts are copied again. One
-// thread at a time.
+// under the program's own says when anything changed; only the watched parts are copied again.
+// Where the root holds no picture (rootless XWayland, whose windows each live in a buffer of their own),
+// the whole area is built from the windows' contents and the root is never read. One thread at a time.
 
 #include <memory>
 
@@ -16,7 +17,11 @@ class WindowScreenCopy final : public IScreenCopy {
 public:
     // area: in pixels of the virtual desktop, inside the screen. Null on failure, with the failing call
     // (XCompositeQueryExtension when the server has no Composite extension).
-    static std::unique_ptr<WindowScreenCopy> Create(const PixelRect& area, CallFailure* failure);
+    enum class Source { Detect, ScreenAndWindows, WindowsOnly };
+    static std::unique_ptr<WindowScreenCopy> Create(const PixelRect& area, CallFailure* failure,
+                                                    Source source = Source::Detect);
+    // The whole area is built from the windows' contents (the root holds no picture).
+    bool windowsOnly() const;
     WindowScreenCopy(const WindowScreenCopy&) = delete;
     WindowScreenCopy& operator=(const WindowScreenCopy&) = delete;
     ~WindowScreenCopy() override;

@@ -1,7 +1,7 @@
 #include "platform/x11/X11MonitorWatch.h"
 
-#include <QSocketNotifier>
 #include <X11/extensions/Xrandr.h>
+#include <QSocketNotifier>
 
 #include "platform/x11/XConnection.h"
 
@@ -14,7 +14,8 @@ constexpr int kSettleMs = 50;
 }  // namespace
 
 X11MonitorWatch::X11MonitorWatch(std::function<void()> changed)
-    : changed_(std::move(changed)), connection_(std::make_unique<x11::XConnection>(x11::XConnection::Open())) {
+    : changed_(std::move(changed)),
+      connection_(std::make_unique<x11::XConnection>(x11::XConnection::Open())) {
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, [this] {
@@ -22,7 +23,8 @@ X11MonitorWatch::X11MonitorWatch(std::function<void()> changed)
     });
 }
 
-std::unique_ptr<X11MonitorWatch> X11MonitorWatch::Create(std::function<void()> changed, CallFailure* failure) {
+std::unique_ptr<X11MonitorWatch> X11MonitorWatch::Create(std::function<void()> changed,
+                                                         CallFailure* failure) {
     std::unique_ptr<X11MonitorWatch> w(new X11MonitorWatch(std::move(changed)));
     x11::XConnection& c = *w->connection_;
     if (!c) {
