@@ -100,6 +100,12 @@ DuplicationSource::Update DuplicationSource::NextUpdate(uint32_t textureWidth, u
             copyFailures_.Succeeded();
             break;
     }
+    if (const platform::CallFailure unreadable = duplication_->TakeUnreadableWindow()) {
+        LogFailure(LogTag::kCapture, unreadable);
+        Log() << LogTag::kCapture
+              << "A window under the view is not kept off the screen, so it cannot be read without the view: "
+              << "the view keeps its last picture there" << LogEnd;
+    }
     const auto w = static_cast<uint32_t>(duplication_->width()),
                h = static_cast<uint32_t>(duplication_->height());
     u.whole = textureWidth != w || textureHeight != h;

@@ -55,6 +55,9 @@ public:
     virtual bool SeesUnderOwnWindows() const { return false; }
     // Set when this copy stands in for a better one that could not be had, and why.
     virtual CallFailure FallbackReason() const { return {}; }
+    // Set once a window under the program's own could not be read (its contents are not kept off the
+    // screen), so that the copy keeps its last picture there; taken once.
+    virtual CallFailure TakeUnreadableWindow() { return {}; }
 
     // The copied rectangle, in pixels of the virtual desktop.
     virtual const PixelRect& area() const = 0;

@@ -291,19 +291,24 @@ TEST_F(LiveViewTest, TheMouseSlowsWhileTheViewShowsAndComesBackExactly) {
     d->mouseAdjust = true;
     struct Case {
         float user;
+        int profile;
         int magnification;
         float slowed;
     };
-    for (const Case& c : {Case{1.0f, 200, 2.0f}, Case{1.0f, 400, 4.0f}, Case{1.3f, 200, 2.6f},
-                          Case{1.0f, 2000, 10.0f}, Case{2.5f, 100, 2.5f}}) {
-        SCOPED_TRACE(testing::Message() << c.user << " at " << c.magnification << " %");
+    for (const Case& c : {Case{1.0f, 0, 200, 2.0f}, Case{1.0f, 2, 400, 4.0f}, Case{1.3f, 0, 200, 2.6f},
+                          Case{1.0f, -1, 2000, 10.0f}, Case{2.5f, 3, 100, 2.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.user << " profile " << c.profile << " at " << c.magnification);
         pointer.SetDeceleration(c.user);
+        pointer.SetProfile(c.profile);
         d->magnification = c.magnification;
         d->SetVisible(true);
         EXPECT_FLOAT_EQ(pointer.Deceleration(), c.slowed);
+        EXPECT_EQ(pointer.Profile(), -1);  // no acceleration: the ratio holds at every speed
         d->SetVisible(false);
         EXPECT_EQ(pointer.Deceleration(), c.user);  // bit for bit
+        EXPECT_EQ(pointer.Profile(), c.profile);
     }
+    pointer.SetProfile(0);
     // A device had a property to slow by: the core acceleration is the user's alone.
     EXPECT_EQ(pointer.CoreAcceleration(), core);
     pointer.SetDeceleration(1.0f);

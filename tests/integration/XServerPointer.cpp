@@ -4,12 +4,14 @@
 #include <X11/extensions/XInput2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 XServerPointer::XServerPointer() {
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) return;
     atom_ = XInternAtom(display_, "Device Accel Constant Deceleration", False);
+    profileAtom_ = XInternAtom(display_, "Device Accel Profile", False);
     int count = 0;
     XIDeviceInfo* info = XIQueryDevice(display_, XIAllDevices, &count);
     for (int i = 0; i < count && device_ < 0; ++i) {
@@ -52,5 +54,28 @@ void XServerPointer::SetDeceleration(float value) {
     std::memcpy(bytes, &value, sizeof bytes);
     XIChangeProperty(display_, device_, atom_, XInternAtom(display_, "FLOAT", False), 32, XIPropModeReplace,
                      bytes, 1);
+    XSync(display_, False);
+}
+
+int XServerPointer::Profile() const {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    int32_t value = 99;
+    if (XIGetProperty(display_, device_, profileAtom_, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                      &after, &data) == Success &&
+        format == 32 && items == 1) {
+        std::memcpy(&value, data, sizeof value);
+    }
+    if (data != nullptr) XFree(data);
+    return value;
+}
+
+void XServerPointer::SetProfile(int value) {
+    const int32_t v = value;
+    unsigned char bytes[4];
+    std::memcpy(bytes, &v, sizeof bytes);
+    XIChangeProperty(display_, device_, profileAtom_, XA_INTEGER, 32, XIPropModeReplace, bytes, 1);
     XSync(display_, False);
 }

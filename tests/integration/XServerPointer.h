@@ -12,9 +12,13 @@ public:
     std::array<int, 3> CoreAcceleration() const;
     float Deceleration() const;
     void SetDeceleration(float value);
+    // "Device Accel Profile": -1 none, 0 classic, 1 device-dependent, 2 polynomial, ...
+    int Profile() const;
+    void SetProfile(int value);
 
 private:
     struct _XDisplay* display_ = nullptr;  // Xlib stays out: its macros clash with the program's names
     int device_ = -1;
     unsigned long atom_ = 0;
+    unsigned long profileAtom_ = 0;
 };

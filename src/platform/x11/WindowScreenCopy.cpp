@@ -28,6 +28,17 @@ struct Covered {
     PixelRect rect;  // its inside on the desktop (border excluded)
 };
 
+// Whether the server keeps the window's contents off the screen: only then is a read of the window
+// its own picture, and not whatever the screen shows there (the view itself, above it).
+bool ContentsKept(x11::XConnection& c, Window w) {
+    c.Name("XCompositeNameWindowPixmap");
+    const Pixmap p = XCompositeNameWindowPixmap(c.display(), w);
+    const bool kept = !c.Sync() && p != None;
+    if (p != None) XFreePixmap(c.display(), p);
+    c.TakeError();
+    return kept;
+}
+
 // Rootless XWayland: its root is only a backdrop that no client can read (XGetImage answers BadMatch,
 // a shared-memory copy "succeeds" with black). Said by the XWAYLAND extension or its outputs' names,
 // and checked with one pixel, so that a rootful XWayland keeps the ordinary copy.
@@ -67,6 +78,8 @@ struct WindowScreenCopy::Impl {
     bool windowsChanged = true;  // the list of windows under ours must be made again
     bool windowsOnly = false;    // the root holds no picture: every part comes from the windows
     CallFailure failure;
+    CallFailure notKept;  // a covered window whose contents the server does not keep
+    bool notKeptTold = false;
 
     bool Init(const PixelRect& area, Source source, CallFailure* f);
     Result Fail(CallFailure f) {
@@ -101,13 +114,12 @@ bool WindowScreenCopy::Impl::Init(const PixelRect& area, Source source, CallFail
     c.Name("XSelectInput");
     XSelectInput(d, c.root(), SubstructureNotifyMask);
 
-    // Without a compositing manager the windows' contents exist only where they show: keep each in a
+    // The windows' contents exist only where they show unless someone redirects them: keep each in a
     // pixmap of its own for as long as this copy lives (the server drops that with the connection).
-    const std::string cm = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
-    if (XGetSelectionOwner(d, XInternAtom(d, cm.c_str(), False)) == None) {
-        c.Name("XCompositeRedirectSubwindows");
-        XCompositeRedirectSubwindows(d, c.root(), CompositeRedirectAutomatic);
-    }
+    // Also beside a compositing manager's own redirection: one that unredirects a full-screen game, or
+    // suspends itself for it, would otherwise leave nothing to read under the view but the view.
+    c.Name("XCompositeRedirectSubwindows");
+    XCompositeRedirectSubwindows(d, c.root(), CompositeRedirectAutomatic);
     if (const auto e = c.Sync()) {
         *f = {e->call, e->code};
         return false;
@@ -171,6 +183,11 @@ void WindowScreenCopy::Impl::FindCoveredWindows() {
                 underOurs |= !inside.Intersect(hole).Intersect(root.area()).empty();
             }
             if (!underOurs) continue;
+            if (!ContentsKept(c, w)) {
+                // Its read would be the screen there, the view included: the frame keeps what it had.
+                if (!notKept) notKept = {"XCompositeNameWindowPixmap", BadMatch};
+                continue;
+            }
             covered.push_back({w, inside});
             auto it = windowDamage.find(w);
             if (it != windowDamage.end()) {
@@ -263,6 +280,12 @@ IScreenCopy::Result WindowScreenCopy::Grab() {
 }
 
 CallFailure WindowScreenCopy::TakeFailure() { return std::exchange(impl_->failure, {}); }
+
+CallFailure WindowScreenCopy::TakeUnreadableWindow() {
+    if (impl_->notKeptTold || !impl_->notKept) return {};
+    impl_->notKeptTold = true;
+    return impl_->notKept;
+}
 
 void WindowScreenCopy::SetIgnoredAreas(std::vector<PixelRect> areas) {
     if (impl_->windowsOnly) return;  // all of it comes from the windows; the program's are left out by id

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,8 @@ constexpr const char* kLibinputSpeed = "libinput Accel Speed";
 constexpr const char* kLibinputProfile = "libinput Accel Profile Enabled";
 constexpr const char* kLibinputProfiles = "libinput Accel Profiles Available";
 constexpr const char* kDeceleration = "Device Accel Constant Deceleration";
+constexpr const char* kAccelProfile = "Device Accel Profile";
+constexpr int32_t kNoAcceleration = -1;  // the server's profile that moves the pointer as the device does
 constexpr const char* kXtestDevice = "XTEST Device";
 
 struct Property {
@@ -260,6 +263,15 @@ bool X11PointerSlowdown::SlowDevice(int id, CallFailure* failure) {
     } else if (HasProperty(d, id, atom(kDeceleration))) {
         const std::optional<Property> decel = ReadProperty(d, id, atom(kDeceleration));
         if (!decel || decel->format != 32 || decel->items < 1) return true;
+        // The server's acceleration profiles bend the deceleration with the hand's speed; without one
+        // the pointer moves the device's motion divided by it, slow and fast alike.
+        const std::optional<Property> profile = ReadProperty(d, id, atom(kAccelProfile));
+        if (profile && profile->format == 32 && profile->items >= 1) {
+            Property none = *profile;
+            std::memcpy(none.bytes.data(), &kNoAcceleration, 4);
+            saved.properties.push_back(*profile);
+            writes.push_back(none);
+        }
         saved.properties.push_back(*decel);
         writes.push_back(WithFloat(*decel, pointer_speed::ConstantDeceleration(decel->FloatAt(0), ratio_)));
     } else {

@@ -1,7 +1,8 @@
 #pragma once
 // Every slave pointer of the X server slowed through its device properties: libinput devices get the
-// flat profile and a lower "libinput Accel Speed", devices with the X server's own acceleration a higher
-// "Device Accel Constant Deceleration". The core pointer control is used only when no pointer has
+// flat profile and a lower "libinput Accel Speed", devices with the X server's own acceleration no
+// acceleration profile and a higher "Device Accel Constant Deceleration": either way the pointer moves
+// the ratio of the device's motion at every speed. The core pointer control is used only when no pointer has
 // either. Pointers plugged in later are slowed as they appear (XInput2 hierarchy events over a
 // connection of its own). Every property written is read first and written back byte for byte.
 // UI thread; RestoreSlowedPointers may run on any thread.
