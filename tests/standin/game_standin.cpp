@@ -3,8 +3,12 @@
 // GLFW games do) or bypassing it (override-redirect, as older games do). It takes the keyboard focus,
 // and a block in the middle of the screen flips its colour every few milliseconds or on command.
 //
-//   lentora_game_standin [--override] [--flip-ms N] [--block X Y SIZE]
+//   lentora_game_standin [--override] [--bypass-compositor] [--flip-ms N] [--block X Y SIZE]
+//                        [--geometry X Y WIDTH HEIGHT]
 //
+// --bypass-compositor asks compositing managers to leave the window unredirected
+// (_NET_WM_BYPASS_COMPOSITOR = 1, as SDL 2 games do); --geometry places it on part of the screen (one
+// monitor of several) instead of the whole screen; the pattern stays in screen coordinates.
 // Prints "ready" once its window is shown and painted. Reads commands from standard input: "flip"
 // flips the block and answers "flipped green" or "flipped magenta" once the server has drawn it.
 // Reports "click X Y BUTTON" for every button press it receives and "focus in" / "focus out". Ends on
@@ -38,12 +42,20 @@ unsigned long PatternPixel(int x, int y) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool override = false;
+    bool override = false, bypass = false;
     int flipMs = 0, blockX = 936, blockY = 516, blockSize = 48;
+    int gx = 0, gy = 0, gw = 0, gh = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--override") {
             override = true;
+        } else if (a == "--bypass-compositor") {
+            bypass = true;
+        } else if (a == "--geometry" && i + 4 < argc) {
+            gx = std::atoi(argv[++i]);
+            gy = std::atoi(argv[++i]);
+            gw = std::atoi(argv[++i]);
+            gh = std::atoi(argv[++i]);
         } else if (a == "--flip-ms" && i + 1 < argc) {
             flipMs = std::atoi(argv[++i]);
         } else if (a == "--block" && i + 3 < argc) {
@@ -51,7 +63,10 @@ int main(int argc, char** argv) {
             blockY = std::atoi(argv[++i]);
             blockSize = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--override] [--flip-ms N] [--block X Y SIZE]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--override] [--bypass-compositor] [--flip-ms N] [--block X Y SIZE] "
+                         "[--geometry X Y WIDTH HEIGHT]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -65,14 +80,16 @@ int main(int argc, char** argv) {
     }
     const int screen = DefaultScreen(d);
     const Window root = RootWindow(d, screen);
-    const int width = DisplayWidth(d, screen), height = DisplayHeight(d, screen);
+    const int screenWidth = DisplayWidth(d, screen), screenHeight = DisplayHeight(d, screen);
+    const int left = gw > 0 ? gx : 0, top = gh > 0 ? gy : 0;
+    const int width = gw > 0 ? gw : screenWidth, height = gh > 0 ? gh : screenHeight;
 
     XSetWindowAttributes attributes{};
     attributes.override_redirect = override ? True : False;
     attributes.background_pixel = BlackPixel(d, screen);
     attributes.event_mask =
         ExposureMask | StructureNotifyMask | KeyPressMask | FocusChangeMask | ButtonPressMask;
-    const Window w = XCreateWindow(d, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+    const Window w = XCreateWindow(d, root, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                    0, CopyFromParent, InputOutput, CopyFromParent,
                                    CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XStoreName(d, w, "Lentora game stand-in");
@@ -84,11 +101,17 @@ int main(int argc, char** argv) {
         XChangeProperty(d, w, state, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&fullscreen), 1);
     }
+    if (bypass) {
+        const long on = 1;
+        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_BYPASS_COMPOSITOR", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&on), 1);
+    }
 
     // The pattern as one image, put whole on every exposure.
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = PatternPixel(x, y);
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = PatternPixel(left + x, top + y);
     XImage* image = XCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)),
                                  ZPixmap, 0, reinterpret_cast<char*>(pixels.data()),
                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
@@ -100,7 +123,7 @@ int main(int argc, char** argv) {
     auto flip = [&] {
         flipped = !flipped;
         XSetForeground(d, gc, flipped ? 0xFF00FFul : 0x00FF00ul);
-        XFillRectangle(d, w, gc, blockX, blockY, static_cast<unsigned>(blockSize),
+        XFillRectangle(d, w, gc, blockX - left, blockY - top, static_cast<unsigned>(blockSize),
                        static_cast<unsigned>(blockSize));
         XSync(d, False);
     };
