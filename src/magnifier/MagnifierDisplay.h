@@ -26,6 +26,7 @@
 #include "platform/posix/WakeSignal.h"
 
 namespace platform {
+class ICompositorWatch;
 class IMonitorWatch;
 class IOverlayWindow;
 class IPointerSlowdown;
@@ -62,6 +63,9 @@ public:
     void OnMouseReleased(bool left, int x, int y);
     // Without a compositing manager alpha is not blended: the window is cut to the mask's shape.
     void UpdateViewShape();
+    // A compositing manager started or stopped blending (or suspended itself for a full-screen game):
+    // the mask switches between alpha and the window's shape at once.
+    void OnCompositingChanged(bool running);
 
     // --- state and geometry, on the UI thread
     void ApplyOptions(int groups);
@@ -162,6 +166,7 @@ private:
     // While the view shows with mouseAdjust: the pointers slowed, put back when it goes.
     std::unique_ptr<platform::IPointerSlowdown> pointerSlowdown_;
     std::unique_ptr<platform::IMonitorWatch> monitorWatch_;
+    std::unique_ptr<platform::ICompositorWatch> compositorWatch_;
     std::u16string sourceDisplayName_, targetDisplayName_;
     bool compositing_ = true;
     bool visibleBeforeEditor_ = false;

@@ -72,7 +72,10 @@ bool MagnifierDisplay::Create(const std::u16string& sourceDisplayName) {
     if (failure) LogFailure(LogTag::kMagnifier, failure);
     auto help = backend.CreateOverlayWindow(std::move(helpEvents), &failure);
     if (failure) LogFailure(LogTag::kMagnifier, failure);
-    compositing_ = backend.CompositingManagerRunning();
+    compositorWatch_ =
+        backend.WatchCompositing([this](bool running) { OnCompositingChanged(running); }, &failure);
+    if (failure) LogFailure(LogTag::kMagnifier, std::exchange(failure, {}));
+    compositing_ = compositorWatch_ ? compositorWatch_->running() : backend.CompositingManagerRunning();
     UseWindows(std::move(view), std::move(help));
     renderer_.PrepareSurface();
     monitorWatch_ = backend.WatchMonitors([this] { OnMonitorsChanged(); }, &failure);
@@ -147,6 +150,7 @@ void MagnifierDisplay::Destroy() {
     }
     if (visible) SetVisible(false);
     monitorWatch_.reset();
+    compositorWatch_.reset();
     overlayWindow.reset();
     helpWindow.reset();
     HandWindowsToRenderer();
@@ -180,6 +184,17 @@ void MagnifierDisplay::OnMouseReleased(bool left, int x, int y) {
         sourceOffset.y += e.pan.y;
         Publish();
     }
+}
+
+void MagnifierDisplay::OnCompositingChanged(bool running) {
+    if (running == compositing_) return;
+    compositing_ = running;
+    Log() << LogTag::kMagnifier
+          << (running ? "A compositing manager blends the screen: the view's mask is drawn with alpha"
+                      : "No compositing manager blends the screen: the view is cut to its mask")
+          << LogEnd;
+    UpdateViewShape();
+    Publish();
 }
 
 void MagnifierDisplay::UpdateViewShape() {

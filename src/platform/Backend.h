@@ -27,6 +27,14 @@ public:
     virtual ~IMonitorWatch() = default;
 };
 
+// Follows the compositing manager while it lives.
+class ICompositorWatch {
+public:
+    virtual ~ICompositorWatch() = default;
+    // Whether a compositing manager blends the screen now.
+    virtual bool running() const = 0;
+};
+
 class IBackend {
 public:
     virtual ~IBackend() = default;
@@ -55,6 +63,11 @@ public:
                                                                 CallFailure* setupFailure) = 0;
     // Whether alpha is blended on this desktop (a compositing manager runs).
     virtual bool CompositingManagerRunning() = 0;
+    // Calls changed on the UI thread when a compositing manager starts or stops blending (one that
+    // suspends itself for a full-screen game included), while the watch lives. Null when it cannot be
+    // followed; failure says why. UI thread.
+    virtual std::unique_ptr<ICompositorWatch> WatchCompositing(std::function<void(bool running)> changed,
+                                                               CallFailure* failure) = 0;
 
     // The key state for the calling thread; never null (a state that cannot be read fails each Read).
     virtual std::unique_ptr<IKeyState> OpenKeyState() = 0;

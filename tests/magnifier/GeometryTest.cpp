@@ -220,6 +220,24 @@ TEST_F(GeometryTest, DisplaysThatComeAndGo) {
     EXPECT_EQ(options::profileTargetDisplay.Text(), "DP-3");
 }
 
+// A compositing manager that starts, stops or suspends itself for a full-screen game: the circle is cut
+// by the window's shape while nobody blends alpha, and drawn with alpha while someone does.
+TEST_F(GeometryTest, TheMaskFollowsTheCompositingManager) {
+    options::profileMaskType.SetInt(1);
+    options::profileMaskOuterColor.SetText("[0.000000, 0.000000, 0.000000, 0.000000]");
+    d.ApplyOptions(AllGroups);
+    d.OnCompositingChanged(false);
+    ASSERT_FALSE(view->shape.empty()) << "without blending, the transparent outside shows black unless cut";
+    d.OnCompositingChanged(true);
+    EXPECT_TRUE(view->shape.empty());
+    d.OnCompositingChanged(false);
+    EXPECT_FALSE(view->shape.empty());
+    // An opaque outer colour is drawn either way: nothing to cut.
+    options::profileMaskOuterColor.SetText("[0.000000, 0.000000, 0.000000, 1.000000]");
+    d.ApplyOptions(Mask);
+    EXPECT_TRUE(view->shape.empty());
+}
+
 TEST_F(GeometryTest, EditorModeReadsTheClientArea) {
     view->frame = 4;
     view->caption = 20;

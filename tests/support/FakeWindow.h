@@ -1,6 +1,8 @@
 #pragma once
 // A window that only remembers where it was put, for the magnifier's geometry.
 
+#include <vector>
+
 #include "platform/OverlayWindow.h"
 
 class FakeWindow : public platform::IOverlayWindow {
@@ -23,11 +25,13 @@ public:
         return {rect.left + frame, rect.top + frame + caption, rect.right - frame, rect.bottom - frame};
     }
     uint64_t NativeId() const override { return id_; }
+    void SetShape(std::vector<platform::PixelRect> parts) override { shape = std::move(parts); }
 
     platform::PixelRect rect{};
     bool shown = false;
     int geometryCalls = 0;
     int frame = 0, caption = 0;
+    std::vector<platform::PixelRect> shape;  // empty: the whole window shows
 
 private:
     uint64_t id_;

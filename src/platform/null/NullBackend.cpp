@@ -100,4 +100,26 @@ void NullBackend::ChangeMonitors(std::vector<MonitorInfo> now) {
     for (Watch* w : watches) w->changed();
 }
 
+struct NullBackend::CompositorWatch final : ICompositorWatch {
+    CompositorWatch(NullBackend* b, std::function<void(bool)> c) : backend(b), changed(std::move(c)) {
+        backend->compositorWatches_.push_back(this);
+    }
+    ~CompositorWatch() override { std::erase(backend->compositorWatches_, this); }
+    bool running() const override { return backend->compositing; }
+    NullBackend* backend;
+    std::function<void(bool)> changed;
+};
+
+std::unique_ptr<ICompositorWatch> NullBackend::WatchCompositing(std::function<void(bool)> changed,
+                                                                CallFailure*) {
+    return std::make_unique<CompositorWatch>(this, std::move(changed));
+}
+
+void NullBackend::SetCompositing(bool running) {
+    if (running == compositing) return;
+    compositing = running;
+    const std::vector<CompositorWatch*> watches = compositorWatches_;
+    for (CompositorWatch* w : watches) w->changed(running);
+}
+
 }  // namespace platform

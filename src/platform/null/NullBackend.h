@@ -28,6 +28,10 @@ public:
     std::unique_ptr<IOverlayWindow> CreateOverlayWindow(OverlayEvents events,
                                                         CallFailure* setupFailure) override;
     bool CompositingManagerRunning() override { return compositing; }
+    std::unique_ptr<ICompositorWatch> WatchCompositing(std::function<void(bool)> changed,
+                                                       CallFailure*) override;
+    // Starts or stops the compositing manager and tells every live watch.
+    void SetCompositing(bool running);
     std::unique_ptr<IKeyState> OpenKeyState() override;
     std::unique_ptr<IPointerSlowdown> SlowPointers(double ratio, PointerFailureSink laterFailures,
                                                    CallFailure* failure) override;
@@ -48,7 +52,9 @@ public:
 
 private:
     struct Watch;
+    struct CompositorWatch;
     std::vector<Watch*> watches_;
+    std::vector<CompositorWatch*> compositorWatches_;
 };
 
 }  // namespace platform

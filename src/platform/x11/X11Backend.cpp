@@ -4,6 +4,7 @@
 #include "platform/x11/NativeWindowGeometry.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/WindowScreenCopy.h"
+#include "platform/x11/X11CompositorWatch.h"
 #include "platform/x11/X11KeyState.h"
 #include "platform/x11/X11MonitorWatch.h"
 #include "platform/x11/X11OverlayWindow.h"
@@ -42,6 +43,10 @@ public:
         return w;
     }
     bool CompositingManagerRunning() override { return X11OverlayWindow::CompositingManagerRunning(); }
+    std::unique_ptr<ICompositorWatch> WatchCompositing(std::function<void(bool)> changed,
+                                                       CallFailure* failure) override {
+        return X11CompositorWatch::Create(std::move(changed), failure);
+    }
     std::unique_ptr<IKeyState> OpenKeyState() override { return OpenX11KeyState(); }
     std::unique_ptr<IPointerSlowdown> SlowPointers(double ratio, PointerFailureSink laterFailures,
                                                    CallFailure* failure) override {
