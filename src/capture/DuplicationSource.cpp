@@ -100,8 +100,7 @@ DuplicationSource::Update DuplicationSource::NextUpdate(uint32_t textureWidth, u
             copyFailures_.Succeeded();
             break;
     }
-    if (const platform::CallFailure unreadable = duplication_->TakeUnreadableWindow()) {
-        LogFailure(LogTag::kCapture, unreadable);
+    if (duplication_->TakeUnreadableWindow()) {
         Log() << LogTag::kCapture
               << "A window under the view is not kept off the screen, so it cannot be read without the view: "
               << "the view keeps its last picture there" << LogEnd;

@@ -61,7 +61,8 @@ public:
     void OnMousePressed(bool left, int x, int y);
     void OnMouseMoved(bool left, bool right, int x, int y);
     void OnMouseReleased(bool left, int x, int y);
-    // Without a compositing manager alpha is not blended: the window is cut to the mask's shape.
+    // A transparent outside is cut away with the window's shape (alpha alone is not blended without a
+    // compositing manager, nor while one has suspended itself).
     void UpdateViewShape();
     // A compositing manager started or stopped blending (or suspended itself for a full-screen game):
     // the mask switches between alpha and the window's shape at once.

@@ -199,7 +199,10 @@ void MagnifierDisplay::OnCompositingChanged(bool running) {
 
 void MagnifierDisplay::UpdateViewShape() {
     if (!overlayWindow) return;
-    const bool cut = !compositing_ && !editorMode && outerColor.a <= 0.0f;
+    // A transparent outside is cut away by the window's shape whoever composes the screen: a compositing
+    // manager may keep its selection while it has stopped blending (one that unredirects or suspends
+    // itself for a full-screen game), and then only the shape lets the game show around the mask.
+    const bool cut = !editorMode && outerColor.a <= 0.0f;
     overlayWindow->SetShape(
         cut ? ViewGeometry::MaskShape(targetWidthPx, targetHeightPx, maskType, maskDist, transitionDist)
             : std::vector<PixelRect>{});

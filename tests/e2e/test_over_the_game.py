@@ -76,8 +76,8 @@ class XLib:
 class Game:
     """The stand-in, driven over its standard input and heard over its output."""
 
-    def __init__(self, server, override):
-        argv = [STANDIN] + (["--override"] if override else [])
+    def __init__(self, server, override, extra=()):
+        argv = [STANDIN] + (["--override"] if override else []) + list(extra)
         self.process = subprocess.Popen(argv, env=dict(os.environ, DISPLAY=server.display),
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
         self.lines = queue.Queue()
@@ -184,7 +184,7 @@ class OverTheGameTest(unittest.TestCase):
             harness.wait_until(lambda: near(screen.take().at(*probe), colour, 12), 5,
                                f"the view to show the block {colour} at {probe}", 0.02)
 
-    def assert_enlarged(self, screen, src, client):
+    def assert_enlarged(self, screen, src, client, minimum=500):
         """The view shows the pattern of src enlarged (the block's points left out)."""
         def wrong():
             bad, checked = screen.take().wrong_view_points(client, src)
@@ -202,7 +202,7 @@ class OverTheGameTest(unittest.TestCase):
         except TimeoutError:
             pass
         bad, checked = wrong()
-        self.assertGreater(checked, 500)
+        self.assertGreater(checked, minimum)
         self.assertEqual(bad[:10], [], f"{len(bad)} of {checked} points differ")
 
     # --- the tests

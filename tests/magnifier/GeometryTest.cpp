@@ -220,19 +220,17 @@ TEST_F(GeometryTest, DisplaysThatComeAndGo) {
     EXPECT_EQ(options::profileTargetDisplay.Text(), "DP-3");
 }
 
-// A compositing manager that starts, stops or suspends itself for a full-screen game: the circle is cut
-// by the window's shape while nobody blends alpha, and drawn with alpha while someone does.
-TEST_F(GeometryTest, TheMaskFollowsTheCompositingManager) {
+// A compositing manager that starts, stops, or keeps its selection while it suspends itself for a
+// full-screen game: a transparent outside is cut by the window's shape in every case.
+TEST_F(GeometryTest, ATransparentOutsideIsCutWhateverTheCompositingManagerDoes) {
     options::profileMaskType.SetInt(1);
     options::profileMaskOuterColor.SetText("[0.000000, 0.000000, 0.000000, 0.000000]");
     d.ApplyOptions(AllGroups);
-    d.OnCompositingChanged(false);
-    ASSERT_FALSE(view->shape.empty()) << "without blending, the transparent outside shows black unless cut";
-    d.OnCompositingChanged(true);
-    EXPECT_TRUE(view->shape.empty());
-    d.OnCompositingChanged(false);
-    EXPECT_FALSE(view->shape.empty());
-    // An opaque outer colour is drawn either way: nothing to cut.
+    for (const bool compositing : {false, true, false}) {
+        d.OnCompositingChanged(compositing);
+        EXPECT_FALSE(view->shape.empty()) << compositing;
+    }
+    // An opaque outer colour is drawn: nothing to cut; editor mode shows the whole framed window.
     options::profileMaskOuterColor.SetText("[0.000000, 0.000000, 0.000000, 1.000000]");
     d.ApplyOptions(Mask);
     EXPECT_TRUE(view->shape.empty());

@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
     attributes.background_pixel = BlackPixel(d, screen);
     attributes.event_mask =
         ExposureMask | StructureNotifyMask | KeyPressMask | FocusChangeMask | ButtonPressMask;
-    const Window w = XCreateWindow(d, root, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                   0, CopyFromParent, InputOutput, CopyFromParent,
-                                   CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    const Window w = XCreateWindow(
+        d, root, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height), 0, CopyFromParent,
+        InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XStoreName(d, w, "Lentora game stand-in");
     XClassHint hint{const_cast<char*>("lentora-game-standin"), const_cast<char*>("LentoraGameStandin")};
     XSetClassHint(d, w, &hint);

@@ -277,6 +277,11 @@ uint64_t TopLevelWindow(uint64_t windowId, CallFailure* failure) {
         c.Name("XQueryTree");
         const bool queried = XQueryTree(c.display(), window, &root, &parent, &children, &count);
         if (children != nullptr) XFree(children);
+        if (const auto e = c.TakeError()) {
+            // Gone (the main window as the program ends, or a frame torn down): no top level, no failure.
+            if (e->code != BadWindow) LogFailure(e->call, e->code);
+            return 0;
+        }
         if (Failed(c, queried, "XQueryTree")) return 0;
         if (parent == root || parent == None) return window;
         window = parent;

@@ -29,14 +29,20 @@ struct Covered {
 };
 
 // Whether the server keeps the window's contents off the screen: only then is a read of the window
-// its own picture, and not whatever the screen shows there (the view itself, above it).
-bool ContentsKept(x11::XConnection& c, Window w) {
+// its own picture, and not whatever the screen shows there (the view itself, above it). A window
+// unmapped or gone since it was listed is neither.
+enum class Contents { Kept, NotKept, Gone };
+Contents ContentsOf(x11::XConnection& c, Window w) {
     c.Name("XCompositeNameWindowPixmap");
     const Pixmap p = XCompositeNameWindowPixmap(c.display(), w);
-    const bool kept = !c.Sync() && p != None;
+    const bool failed = c.Sync().has_value();
     if (p != None) XFreePixmap(c.display(), p);
+    if (!failed) return Contents::Kept;
+    XWindowAttributes a;
+    c.Name("XGetWindowAttributes");
+    const bool viewable = XGetWindowAttributes(c.display(), w, &a) && a.map_state == IsViewable;
     c.TakeError();
-    return kept;
+    return viewable ? Contents::NotKept : Contents::Gone;
 }
 
 // Rootless XWayland: its root is only a backdrop that no client can read (XGetImage answers BadMatch,
@@ -75,6 +81,7 @@ struct WindowScreenCopy::Impl {
     std::map<Window, DamageObject> windowDamage;  // the windows under ours
     std::vector<Covered> covered;                 // bottom to top
     int damageEventBase = 0;
+    int damageErrorBase = 0;
     bool windowsChanged = true;  // the list of windows under ours must be made again
     bool windowsOnly = false;    // the root holds no picture: every part comes from the windows
     CallFailure failure;
@@ -109,7 +116,7 @@ bool WindowScreenCopy::Impl::Init(const PixelRect& area, Source source, CallFail
         *f = {"XCompositeQueryVersion", major * 100 + minor};
         return false;
     }
-    XDamageQueryExtension(d, &damageEventBase, &errorBase);  // known to be there: the root copy checked
+    XDamageQueryExtension(d, &damageEventBase, &damageErrorBase);  // known there: the root copy checked
     // Windows mapped, moved, restacked or gone change what lies under ours.
     c.Name("XSelectInput");
     XSelectInput(d, c.root(), SubstructureNotifyMask);
@@ -145,6 +152,15 @@ void WindowScreenCopy::Impl::ReadEvents() {
                    event.type == DestroyNotify || event.type == CirculateNotify ||
                    event.type == ReparentNotify) {
             windowsChanged = true;
+            if (event.type == DestroyNotify) {
+                // The server freed the window's damage with it: destroying it again would be an error.
+                auto it = windowDamage.find(event.xdestroywindow.window);
+                if (it != windowDamage.end()) {
+                    it->second.Forget();
+                    windowDamage.erase(it);
+                }
+                std::erase_if(covered, [&](const Covered& w) { return w.id == event.xdestroywindow.window; });
+            }
         }
     }
 }
@@ -183,9 +199,9 @@ void WindowScreenCopy::Impl::FindCoveredWindows() {
                 underOurs |= !inside.Intersect(hole).Intersect(root.area()).empty();
             }
             if (!underOurs) continue;
-            if (!ContentsKept(c, w)) {
+            if (const Contents kept = ContentsOf(c, w); kept != Contents::Kept) {
                 // Its read would be the screen there, the view included: the frame keeps what it had.
-                if (!notKept) notKept = {"XCompositeNameWindowPixmap", BadMatch};
+                if (kept == Contents::NotKept && !notKept) notKept = {"XCompositeNameWindowPixmap", BadMatch};
                 continue;
             }
             covered.push_back({w, inside});
@@ -199,8 +215,9 @@ void WindowScreenCopy::Impl::FindCoveredWindows() {
         }
     }
     windowDamage = std::move(keep);
-    // A window that went away between the query and its attributes is simply not there.
-    c.TakeError();
+    // A window that went away between the query and its attributes is simply not there, and the damage
+    // of one that went before its destroy was read is gone with it: neither is a failed copy.
+    c.Sync();
     windowsChanged = false;
 }
 
@@ -259,7 +276,12 @@ IScreenCopy::Result WindowScreenCopy::Grab() {
     if (g.root.lost()) return Result::AccessLost;
     g.ReadEvents();
     if (g.root.lost()) return Result::AccessLost;
-    if (const auto e = c.TakeError()) return g.Fail({e->call, e->code});
+    if (const auto e = c.TakeError()) {
+        // The damage of a window destroyed before its end was read: look at the windows again.
+        if (e->code != g.damageErrorBase + BadDamage) return g.Fail({e->call, e->code});
+        g.windowsChanged = true;
+        g.root.CopyAllNext();
+    }
 
     // A change of a window under ours is copied where it meets the watched parts, as the root's are.
     const std::vector<PixelRect> parts = g.root.PartsToCopy(g.windowsChanged);

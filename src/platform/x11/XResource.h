@@ -30,6 +30,12 @@ public:
     XID get() const { return id_; }
     explicit operator bool() const { return id_ != None; }
 
+    // The server freed it already (with its window): only the handle goes.
+    void Forget() {
+        display_ = nullptr;
+        id_ = None;
+    }
+
     void Reset() {
         if (display_ != nullptr && id_ != None) Destroy(display_, id_);
         display_ = nullptr;
