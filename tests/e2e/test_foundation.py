@@ -50,10 +50,9 @@ CATALOGUE = {
 
 # What the main window stores when it closes: its place (centred on the 1920 x 1080 screen, which has no
 # window manager to frame it) and that it was shown; it also marks the first start done.
-# What a run with the main window writes: its place, and the displays its Profile page selects (Xvfb's
-# one output, when none is stored).
-MAIN_WINDOW = {"app.first_start": "0", "ui.window.rect": "[410, 215, 1100, 650]", "ui.window.visible": "1",
-               "profile.src.display": "screen", "profile.target.display": "screen"}
+# What a run with the main window writes: its place. The displays stay as stored (none): the Profile page
+# shows Xvfb's one output without writing it.
+MAIN_WINDOW = {"app.first_start": "0", "ui.window.rect": "[410, 215, 1100, 650]", "ui.window.visible": "1"}
 
 
 def saved_defaults(changes=None):
@@ -370,10 +369,9 @@ class StartAndStopTests(E2ETestCase):
                 saved = self.saved_config(sandbox)
                 self.assertEqual(saved["ui.theme"], "3")
                 if expected is not None:
-                    # The main window selects the Profile page's displays and ends the first start after
-                    # the render thread has started: the loss may come before or after.
-                    late = {"profile.src.display": ("", "screen"), "profile.target.display": ("", "screen"),
-                            "app.first_start": ("1", "0")}
+                    # The main window ends the first start after the render thread has started: the
+                    # loss may come before or after.
+                    late = {"app.first_start": ("1", "0")}
                     for key, values in late.items():
                         self.assertIn(saved.pop(key), values)
                     wanted = saved_defaults(dict(expected, **{"ui.theme": "3"}))
@@ -539,9 +537,9 @@ class ConfigFileTests(E2ETestCase):
         self.assertIn(b'"x.device": "\\\\\\\\.\\\\DISPLAY2"', saved)
         self.assertIn("\"x.text\": \"Gr\u00fc\u00dfe \u2713\"".encode("utf-8"), saved)
         expected = saved_defaults({
-            # A stored display that is not there: the Profile page takes the first listed.
+            # A stored display that is not there keeps its name for when it comes back.
             "app.close_minimize": "1", "x.device": "\\\\.\\DISPLAY2",
-            "profile.target.display": "screen", "ui.theme": "7", "UI.Theme": "a separate option",
+            "profile.target.display": "HDMI-1", "ui.theme": "7", "UI.Theme": "a separate option",
             "x.number": "3.00000", "x.float": "0.50000", "x.pair": "[1, -2]",
             "x.color": "[0.500000, 0.250000, 1.000000, 0.000000]", "x.text": "Gr\u00fc\u00dfe \u2713"})
         self.assertEqual(self.saved_config(sandbox), expected)
