@@ -42,15 +42,6 @@ class CompositorsTest(OverTheGameTest):
         run.wait_for_log(r"^\(render\)OpenGL ", timeout=30)
         return run
 
-    def press_magnification(self, server):
-        x = lambda *a: server.run_tool("xdotool", *[str(v) for v in a])
-        x("mousemove", 100, 1000, "keydown", "Control_L")
-        time.sleep(0.15)
-        x("mousedown", 3)
-        time.sleep(0.2)
-        x("mouseup", 3)
-        x("keyup", "Control_L")
-
     def corners_show_the_game(self, screen):
         return all(near(screen.at(x, y), pattern_at(x, y), 8) for x, y in CORNERS)
 

@@ -50,6 +50,20 @@ def probe_for(client, src, point=BLOCK_POINT):
 PROBE = probe_for(VIEW, source_rect(200))
 
 
+def wrong_points_off_the_block(screen, client, src):
+    """Points of a fresh screenshot's view that do not show src enlarged, the flipping block's left out
+    (it changes under the view); and how many were checked."""
+    bad, checked = screen.take().wrong_view_points(client, src)
+    w, h = client[2] - client[0], client[3] - client[1]
+    keep = []
+    for vx, vy in bad:
+        sx = src[0] + (vx + 0.5) * (src[2] - src[0]) / w
+        sy = src[1] + (vy + 0.5) * (src[3] - src[1]) / h
+        if not (BLOCK[0] - 2 <= sx < BLOCK[2] + 2 and BLOCK[1] - 2 <= sy < BLOCK[3] + 2):
+            keep.append((client[0] + vx, client[1] + vy))
+    return keep, checked
+
+
 class XLib:
     """The few Xlib calls the tests need that no command-line tool offers."""
 
@@ -171,6 +185,16 @@ class OverTheGameTest(unittest.TestCase):
                 rects.append((x, y, x + values["Width"], y + values["Height"]))
         return rects
 
+    def press_magnification(self, server):
+        """The show/hide hotkey, left Ctrl + right button, as a player presses it."""
+        x = lambda *a: server.run_tool("xdotool", *[str(v) for v in a])
+        x("mousemove", 100, 1000, "keydown", "Control_L")
+        time.sleep(0.15)
+        x("mousedown", 3)
+        time.sleep(0.2)
+        x("mouseup", 3)
+        x("keyup", "Control_L")
+
     def wait_view(self, server, rect):
         harness.wait_until(lambda: rect in self.overlay_rects(server), 10, f"the view at {rect}", 0.05)
 
@@ -187,16 +211,7 @@ class OverTheGameTest(unittest.TestCase):
     def assert_enlarged(self, screen, src, client, minimum=500):
         """The view shows the pattern of src enlarged (the block's points left out)."""
         def wrong():
-            bad, checked = screen.take().wrong_view_points(client, src)
-            left, top = client[0], client[1]
-            w, h = client[2] - client[0], client[3] - client[1]
-            keep = []
-            for vx, vy in bad:
-                sx = src[0] + (vx + 0.5) * (src[2] - src[0]) / w
-                sy = src[1] + (vy + 0.5) * (src[3] - src[1]) / h
-                if not (BLOCK[0] - 2 <= sx < BLOCK[2] + 2 and BLOCK[1] - 2 <= sy < BLOCK[3] + 2):
-                    keep.append((left + vx, top + vy))
-            return keep, checked
+            return wrong_points_off_the_block(screen, client, src)
         try:
             harness.wait_until(lambda: not wrong()[0], 5, f"the view to show {src}", 0.1)
         except TimeoutError:
@@ -224,12 +239,7 @@ class OverTheGameTest(unittest.TestCase):
         screen = Screen(server)
         x = lambda *a: server.run_tool("xdotool", *[str(v) for v in a])
 
-        x("mousemove", 100, 1000, "keydown", "Control_L")
-        time.sleep(0.15)
-        x("mousedown", 3)
-        time.sleep(0.2)
-        x("mouseup", 3)
-        x("keyup", "Control_L")
+        self.press_magnification(server)
         self.wait_view(server, VIEW)
         self.assert_enlarged(screen, source_rect(200), VIEW)
         self.assert_live(screen, game)

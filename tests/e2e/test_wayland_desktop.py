@@ -16,7 +16,7 @@ import unittest
 
 import harness
 from test_live_view import VIEW, Screen, near, pattern_at, source_rect
-from test_over_the_game import BLOCK, BLOCK_POINT, COLOURS, PROBE, Game
+from test_over_the_game import BLOCK, BLOCK_POINT, COLOURS, PROBE, Game, wrong_points_off_the_block
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "worlds"))
 from sway_world import SwayWorld, WorldError  # noqa: E402
@@ -222,15 +222,7 @@ class WaylandDesktopTest(unittest.TestCase):
         src = src or source_rect(200)
 
         def wrong():
-            bad, checked = screen.take().wrong_view_points(client, src)
-            w, h = client[2] - client[0], client[3] - client[1]
-            keep = []
-            for vx, vy in bad:
-                sx = src[0] + (vx + 0.5) * (src[2] - src[0]) / w
-                sy = src[1] + (vy + 0.5) * (src[3] - src[1]) / h
-                if not (BLOCK[0] - 2 <= sx < BLOCK[2] + 2 and BLOCK[1] - 2 <= sy < BLOCK[3] + 2):
-                    keep.append((client[0] + vx, client[1] + vy))
-            return keep, checked
+            return wrong_points_off_the_block(screen, client, src)
         try:
             harness.wait_until(lambda: not wrong()[0], 10, f"the view to show {src} enlarged", 0.1)
         except TimeoutError:
