@@ -100,6 +100,13 @@ DuplicationSource::Update DuplicationSource::NextUpdate(uint32_t textureWidth, u
             copyFailures_.Succeeded();
             break;
     }
+    if (duplication_->TakeOverlayShownDirectly()) {
+        Log() << LogTag::kCapture
+              << "xfwm4 shows the full-screen window under the view directly and paints nothing above it, "
+              << "so the view cannot show over it. For games that do not ask to bypass the compositor its "
+              << "setting turns that off: xfconf-query -c xfwm4 -p /general/unredirect_overlays -s false"
+              << LogEnd;
+    }
     if (duplication_->TakeUnreadableWindow()) {
         Log() << LogTag::kCapture
               << "A window under the view is not kept off the screen, so it cannot be read without the view: "

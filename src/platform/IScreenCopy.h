@@ -58,6 +58,10 @@ public:
     // Set once a window under the program's own could not be read (its contents are not kept off the
     // screen), so that the copy keeps its last picture there; taken once.
     virtual CallFailure TakeUnreadableWindow() { return {}; }
+    // True once when a full-screen override-redirect window (an older game) lies under the view on a
+    // desktop whose compositing manager shows such windows directly and then paints nothing above them
+    // (xfwm4 with its unredirect_overlays setting): the view cannot show there.
+    virtual bool TakeOverlayShownDirectly() { return false; }
 
     // The copied rectangle, in pixels of the virtual desktop.
     virtual const PixelRect& area() const = 0;

@@ -16,6 +16,12 @@ from test_live_view import Screen, VIEW, near, pattern_at, source_rect
 from test_over_the_game import OverTheGameTest, Game
 
 TRANSPARENT = "[0.000000, 0.000000, 0.000000, 0.000000]"
+# xfwm4 reads its settings over D-Bus. By default it shows a full-screen override-redirect window directly
+# and paints nothing above it; with unredirect_overlays off it composites such windows too.
+XFWM4 = ["dbus-run-session", "--", "xfwm4", "--compositor=on"]
+XFWM4_COMPOSITING_OVERLAYS = ["dbus-run-session", "--", "sh", "-c",
+                              "xfconf-query -c xfwm4 -p /general/unredirect_overlays -n -t bool -s false && "
+                              "exec xfwm4 --compositor=on"]
 MASKS = {"none": "0", "circle": "1", "rectangle": "2"}
 # Inside the view but outside a circle or rectangle mask of the default size: the game's own picture must
 # show there (the outside is transparent); inside, the game enlarged.
@@ -66,10 +72,10 @@ class CompositorsTest(OverTheGameTest):
         sy = src[1] + (y - VIEW[1] + 0.5) * (src[3] - src[1]) / h
         return pattern_at(int(sx), int(sy))
 
-    def check(self, programs, mask, override=False):
+    def check(self, programs, mask, override=False, bypass=True):
         server = self.start_desktop(programs)
         run = self.start_lentora(server, MASKS[mask])
-        game = GameThatBypasses(server, override=override)
+        game = GameThatBypasses(server, override=override, bypass=bypass)
         self.addCleanup(game.stop)
         game.wait_line("focus in")
         screen = Screen(server)
@@ -100,6 +106,23 @@ class CompositorsTest(OverTheGameTest):
             for mask in MASKS:
                 with self.subTest(desktop=name, mask=mask):
                     self.check(programs, mask)
+
+    def test_xfwm4_over_a_full_screen_override_redirect_game(self):
+        # As xfwm4 comes: it paints nothing above the game, and the log says how to change that.
+        server = self.start_desktop([XFWM4])
+        run = self.start_lentora(server, MASKS["none"])
+        game = GameThatBypasses(server, override=True, bypass=False)
+        self.addCleanup(game.stop)
+        game.wait_line("focus in")
+        self.press_magnification(server)
+        self.wait_view(server, VIEW)
+        run.wait_for_log(r"xfconf-query -c xfwm4 -p /general/unredirect_overlays -s false", timeout=10)
+        self.assertEqual(run.stop(), 0)
+        # With that setting off, the view shows over the game with every mask. (A full-screen
+        # override-redirect window that also asks to bypass the compositor is still shown directly.)
+        for mask in MASKS:
+            with self.subTest(mask=mask):
+                self.check([XFWM4_COMPOSITING_OVERLAYS], mask, override=True, bypass=False)
 
     def test_a_compositing_manager_that_comes_and_goes(self):
         server = self.start_desktop([["openbox", "--sm-disable"]])

@@ -1,5 +1,6 @@
 #include "platform/x11/WindowScreenCopy.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -73,6 +75,37 @@ bool RootHoldsNoPicture(x11::XConnection& c) {
     return pixel == nullptr;
 }
 
+// xfwm4 composites the screen. With its unredirect_overlays setting (on by default) it shows a
+// full-screen override-redirect window directly and paints no window above it.
+bool XfwmComposites(x11::XConnection& c) {
+    Display* d = c.display();
+    const std::string cm = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
+    if (XGetSelectionOwner(d, XInternAtom(d, cm.c_str(), False)) == None) return false;
+    auto read = [&](Window w, const char* property, Atom type) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string value;
+        c.Name("XGetWindowProperty");
+        if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 64, False, type, &actual, &format,
+                               &items, &after, &data) == Success &&
+            data != nullptr && actual == type) {
+            // Xlib hands 32-bit items over as longs.
+            const unsigned long size = format == 32 ? sizeof(long) : static_cast<unsigned long>(format / 8);
+            value.assign(reinterpret_cast<const char*>(data), items * size);
+        }
+        if (data != nullptr) XFree(data);
+        return value;
+    };
+    const std::string check = read(c.root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    Window wm = None;
+    if (check.size() >= sizeof(long)) wm = static_cast<Window>(*reinterpret_cast<const long*>(check.data()));
+    const bool xfwm = wm != None && read(wm, "_NET_WM_NAME", XInternAtom(d, "UTF8_STRING", False)) == "Xfwm4";
+    c.TakeError();  // a window manager going away meanwhile is simply not xfwm4
+    return xfwm;
+}
+
 }  // namespace
 
 struct WindowScreenCopy::Impl {
@@ -87,6 +120,9 @@ struct WindowScreenCopy::Impl {
     CallFailure failure;
     CallFailure notKept;  // a covered window whose contents the server does not keep
     bool notKeptTold = false;
+    bool overlaysShownDirectly = false;  // xfwm4 composites: it shows full-screen overlays directly
+    bool overlayUnder = false;           // and such a window lies under the view
+    bool overlayTold = false;
 
     bool Init(const PixelRect& area, Source source, CallFailure* f);
     Result Fail(CallFailure f) {
@@ -127,6 +163,7 @@ bool WindowScreenCopy::Impl::Init(const PixelRect& area, Source source, CallFail
     // suspends itself for it, would otherwise leave nothing to read under the view but the view.
     c.Name("XCompositeRedirectSubwindows");
     XCompositeRedirectSubwindows(d, c.root(), CompositeRedirectAutomatic);
+    overlaysShownDirectly = XfwmComposites(c);
     if (const auto e = c.Sync()) {
         *f = {e->call, e->code};
         return false;
@@ -199,6 +236,8 @@ void WindowScreenCopy::Impl::FindCoveredWindows() {
                 underOurs |= !inside.Intersect(hole).Intersect(root.area()).empty();
             }
             if (!underOurs) continue;
+            if (overlaysShownDirectly && a.override_redirect && inside.Contains(root.area()))
+                overlayUnder = true;
             if (const Contents kept = ContentsOf(c, w); kept != Contents::Kept) {
                 // Its read would be the screen there, the view included: the frame keeps what it had.
                 if (kept == Contents::NotKept && !notKept) notKept = {"XCompositeNameWindowPixmap", BadMatch};
@@ -302,6 +341,12 @@ IScreenCopy::Result WindowScreenCopy::Grab() {
 }
 
 CallFailure WindowScreenCopy::TakeFailure() { return std::exchange(impl_->failure, {}); }
+
+bool WindowScreenCopy::TakeOverlayShownDirectly() {
+    if (impl_->overlayTold || !impl_->overlayUnder) return false;
+    impl_->overlayTold = true;
+    return true;
+}
 
 CallFailure WindowScreenCopy::TakeUnreadableWindow() {
     if (impl_->notKeptTold || !impl_->notKept) return {};

@@ -36,6 +36,7 @@ public:
     bool ReadyToWait() override;
     bool SeesUnderOwnWindows() const override { return true; }
     CallFailure TakeUnreadableWindow() override;
+    bool TakeOverlayShownDirectly() override;
     const PixelRect& area() const override;
     const uint8_t* pixels() const override;
     int stride() const override;
