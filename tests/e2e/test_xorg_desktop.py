@@ -184,8 +184,9 @@ EVDEV_DEFAULT = {"Device Accel Profile": (0,), "Device Accel Constant Decelerati
 EVDEV_HALF = {"Device Accel Profile": (0,), "Device Accel Constant Deceleration": (2.0,)}
 
 # Per driver: (case, magnification, the user's settings, xset m, the properties while slowed, pixels per
-# device unit while slowed, how the view goes: "hide" or "end" of the program while it shows). The user's
-# own flat speed or deceleration is what the slowing scales.
+# device unit while slowed, how the view goes: "hide", "end" of the program while it shows, or "lost":
+# the program's X connection killed while it shows, the server living on). The user's own flat speed or
+# deceleration is what the slowing scales.
 SLOWING = {
     "libinput": [
         ("200 %", 200, LIBINPUT_DEFAULT, "default",
@@ -195,6 +196,8 @@ SLOWING = {
          "hide"),
         ("200 % of a flat half speed", 200, LIBINPUT_HALF, "default", {"libinput Accel Speed": (-0.75,)}, 0.25,
          "end"),
+        ("200 %, connection lost", 200, LIBINPUT_DEFAULT, "default", {"libinput Accel Speed": (-0.5,)}, 0.5,
+         "lost"),
     ],
     "evdev": [
         ("200 %", 200, EVDEV_DEFAULT, "default",
@@ -267,7 +270,16 @@ class MouseSlowingTest(ProgramRuns):
                     press_hotkey(world)
                     wait_view(world, None)
                     self.assert_restored(world, before, core)
-                self.finish(run)
+                if leave == "lost":
+                    # The client of the view's window is the program's own connection (Qt's).
+                    view = world.run(["xdotool", "search", "--onlyvisible", "--class",
+                                      "Lentora_OverlayWindowClass"]).stdout.split()[0]
+                    world.run(["xkill", "-id", view])
+                    self.assertEqual(run.wait_exit(), 1, run.output())
+                    self.assertIsNone(run.crash())
+                    self.assertEqual(harness.log_texts(harness.read_log_lines(run.log_path))[-1], "END")
+                else:
+                    self.finish(run)
                 self.assert_restored(world, before, core)
 
     def assert_restored(self, world, props, core):
