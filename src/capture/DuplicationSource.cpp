@@ -104,7 +104,8 @@ DuplicationSource::Update DuplicationSource::NextUpdate(uint32_t textureWidth, u
         Log() << LogTag::kCapture
               << "xfwm4 shows the full-screen window under the view directly and paints nothing above it, "
               << "so the view cannot show over it. For games that do not ask to bypass the compositor its "
-              << "setting turns that off: xfconf-query -c xfwm4 -p /general/unredirect_overlays -s false"
+              << "setting turns that off: xfconf-query -c xfwm4 -p /general/unredirect_overlays -n -t bool "
+                 "-s false"
               << LogEnd;
     }
     if (duplication_->TakeUnreadableWindow()) {

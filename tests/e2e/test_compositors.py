@@ -16,12 +16,14 @@ from test_live_view import Screen, VIEW, near, pattern_at, source_rect
 from test_over_the_game import OverTheGameTest, Game
 
 TRANSPARENT = "[0.000000, 0.000000, 0.000000, 0.000000]"
-# xfwm4 reads its settings over D-Bus. By default it shows a full-screen override-redirect window directly
-# and paints nothing above it; with unredirect_overlays off it composites such windows too.
-XFWM4 = ["dbus-run-session", "--", "xfwm4", "--compositor=on"]
-XFWM4_COMPOSITING_OVERLAYS = ["dbus-run-session", "--", "sh", "-c",
+# xfwm4 reads its settings over D-Bus, from a settings folder of its own here (never the user's). By
+# default it shows a full-screen override-redirect window directly and paints nothing above it; with
+# unredirect_overlays off it composites such windows too.
+XFWM4 = ["sh", "-c", 'XDG_CONFIG_HOME="$(mktemp -d)" exec dbus-run-session -- xfwm4 --compositor=on']
+XFWM4_COMPOSITING_OVERLAYS = ["sh", "-c",
+                              'XDG_CONFIG_HOME="$(mktemp -d)" exec dbus-run-session -- sh -c "'
                               "xfconf-query -c xfwm4 -p /general/unredirect_overlays -n -t bool -s false && "
-                              "exec xfwm4 --compositor=on"]
+                              'exec xfwm4 --compositor=on"']
 MASKS = {"none": "0", "circle": "1", "rectangle": "2"}
 # Inside the view but outside a circle or rectangle mask of the default size: the game's own picture must
 # show there (the outside is transparent); inside, the game enlarged.
@@ -116,7 +118,7 @@ class CompositorsTest(OverTheGameTest):
         game.wait_line("focus in")
         self.press_magnification(server)
         self.wait_view(server, VIEW)
-        run.wait_for_log(r"xfconf-query -c xfwm4 -p /general/unredirect_overlays -s false", timeout=10)
+        run.wait_for_log(r"xfconf-query -c xfwm4 -p /general/unredirect_overlays -n -t bool -s false", timeout=10)
         self.assertEqual(run.stop(), 0)
         # With that setting off, the view shows over the game with every mask. (A full-screen
         # override-redirect window that also asks to bypass the compositor is still shown directly.)
