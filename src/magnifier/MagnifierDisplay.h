@@ -64,8 +64,8 @@ public:
     // A transparent outside is cut away with the window's shape (alpha alone is not blended without a
     // compositing manager, nor while one has suspended itself).
     void UpdateViewShape();
-    // A compositing manager started or stopped blending (or suspended itself for a full-screen game):
-    // the mask switches between alpha and the window's shape at once.
+    // A compositing manager started or stopped blending: said in the log (the view's shape is the same
+    // either way).
     void OnCompositingChanged(bool running);
 
     // --- state and geometry, on the UI thread
@@ -169,7 +169,6 @@ private:
     std::unique_ptr<platform::IMonitorWatch> monitorWatch_;
     std::unique_ptr<platform::ICompositorWatch> compositorWatch_;
     std::u16string sourceDisplayName_, targetDisplayName_;
-    bool compositing_ = true;
     bool visibleBeforeEditor_ = false;
     EditorInput editorInput_;
     uint64_t sourceGeneration_ = 0;

@@ -75,7 +75,6 @@ bool MagnifierDisplay::Create(const std::u16string& sourceDisplayName) {
     compositorWatch_ =
         backend.WatchCompositing([this](bool running) { OnCompositingChanged(running); }, &failure);
     if (failure) LogFailure(LogTag::kMagnifier, std::exchange(failure, {}));
-    compositing_ = compositorWatch_ ? compositorWatch_->running() : backend.CompositingManagerRunning();
     UseWindows(std::move(view), std::move(help));
     renderer_.PrepareSurface();
     monitorWatch_ = backend.WatchMonitors([this] { OnMonitorsChanged(); }, &failure);
@@ -187,14 +186,11 @@ void MagnifierDisplay::OnMouseReleased(bool left, int x, int y) {
 }
 
 void MagnifierDisplay::OnCompositingChanged(bool running) {
-    if (running == compositing_) return;
-    compositing_ = running;
+    // The view's shape does not depend on it (UpdateViewShape); the log tells what the player sees.
     Log() << LogTag::kMagnifier
-          << (running ? "A compositing manager blends the screen: the view's mask is drawn with alpha"
-                      : "No compositing manager blends the screen: the view is cut to its mask")
+          << (running ? "A compositing manager blends the screen: the mask's soft edge is blended"
+                      : "No compositing manager blends the screen: the mask's soft edge shows unblended")
           << LogEnd;
-    UpdateViewShape();
-    Publish();
 }
 
 void MagnifierDisplay::UpdateViewShape() {

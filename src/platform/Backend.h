@@ -31,8 +31,6 @@ public:
 class ICompositorWatch {
 public:
     virtual ~ICompositorWatch() = default;
-    // Whether a compositing manager blends the screen now.
-    virtual bool running() const = 0;
 };
 
 class IBackend {
@@ -61,8 +59,6 @@ public:
     // A frameless, topmost, click-through window of the magnifier, reporting to events. UI thread.
     virtual std::unique_ptr<IOverlayWindow> CreateOverlayWindow(OverlayEvents events,
                                                                 CallFailure* setupFailure) = 0;
-    // Whether alpha is blended on this desktop (a compositing manager runs).
-    virtual bool CompositingManagerRunning() = 0;
     // Calls changed on the UI thread when a compositing manager starts or stops blending (one that
     // suspends itself for a full-screen game included), while the watch lives. Null when it cannot be
     // followed; failure says why. UI thread.

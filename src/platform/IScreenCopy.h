@@ -55,9 +55,9 @@ public:
     virtual bool SeesUnderOwnWindows() const { return false; }
     // Set when this copy stands in for a better one that could not be had, and why.
     virtual CallFailure FallbackReason() const { return {}; }
-    // Set once a window under the program's own could not be read (its contents are not kept off the
-    // screen), so that the copy keeps its last picture there; taken once.
-    virtual CallFailure TakeUnreadableWindow() { return {}; }
+    // True once when a window under the program's own could not be read (its contents are not kept off
+    // the screen), so that the copy keeps its last picture there.
+    virtual bool TakeUnreadableWindow() { return false; }
     // True once when a full-screen override-redirect window (an older game) lies under the view on a
     // desktop whose compositing manager shows such windows directly and then paints nothing above them
     // (xfwm4 with its unredirect_overlays setting): the view cannot show there.

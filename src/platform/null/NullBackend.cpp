@@ -105,7 +105,6 @@ struct NullBackend::CompositorWatch final : ICompositorWatch {
         backend->compositorWatches_.push_back(this);
     }
     ~CompositorWatch() override { std::erase(backend->compositorWatches_, this); }
-    bool running() const override { return backend->compositing; }
     NullBackend* backend;
     std::function<void(bool)> changed;
 };

@@ -27,7 +27,6 @@ public:
     bool ScreenCastSupported() override { return false; }
     std::unique_ptr<IOverlayWindow> CreateOverlayWindow(OverlayEvents events,
                                                         CallFailure* setupFailure) override;
-    bool CompositingManagerRunning() override { return compositing; }
     std::unique_ptr<ICompositorWatch> WatchCompositing(std::function<void(bool)> changed,
                                                        CallFailure*) override;
     // Starts or stops the compositing manager and tells every live watch.

@@ -118,7 +118,7 @@ struct WindowScreenCopy::Impl {
     bool windowsChanged = true;  // the list of windows under ours must be made again
     bool windowsOnly = false;    // the root holds no picture: every part comes from the windows
     CallFailure failure;
-    CallFailure notKept;  // a covered window whose contents the server does not keep
+    bool notKept = false;  // a covered window whose contents the server does not keep
     bool notKeptTold = false;
     bool overlaysShownDirectly = false;  // xfwm4 composites: it shows full-screen overlays directly
     bool overlayUnder = false;           // and such a window lies under the view
@@ -238,19 +238,21 @@ void WindowScreenCopy::Impl::FindCoveredWindows() {
             if (!underOurs) continue;
             if (overlaysShownDirectly && a.override_redirect && inside.Contains(root.area()))
                 overlayUnder = true;
+            auto it = windowDamage.find(w);
+            if (it != windowDamage.end()) {
+                // Known kept: this copy's own redirection holds for as long as it lives.
+                covered.push_back({w, inside});
+                keep.emplace(w, std::move(it->second));
+                continue;
+            }
             if (const Contents kept = ContentsOf(c, w); kept != Contents::Kept) {
                 // Its read would be the screen there, the view included: the frame keeps what it had.
-                if (kept == Contents::NotKept && !notKept) notKept = {"XCompositeNameWindowPixmap", BadMatch};
+                notKept |= kept == Contents::NotKept;
                 continue;
             }
             covered.push_back({w, inside});
-            auto it = windowDamage.find(w);
-            if (it != windowDamage.end()) {
-                keep.emplace(w, std::move(it->second));
-            } else {
-                c.Name("XDamageCreate");
-                keep.emplace(w, DamageObject(d, XDamageCreate(d, w, XDamageReportNonEmpty)));
-            }
+            c.Name("XDamageCreate");
+            keep.emplace(w, DamageObject(d, XDamageCreate(d, w, XDamageReportNonEmpty)));
         }
     }
     windowDamage = std::move(keep);
@@ -348,10 +350,10 @@ bool WindowScreenCopy::TakeOverlayShownDirectly() {
     return true;
 }
 
-CallFailure WindowScreenCopy::TakeUnreadableWindow() {
-    if (impl_->notKeptTold || !impl_->notKept) return {};
+bool WindowScreenCopy::TakeUnreadableWindow() {
+    if (impl_->notKeptTold || !impl_->notKept) return false;
     impl_->notKeptTold = true;
-    return impl_->notKept;
+    return true;
 }
 
 void WindowScreenCopy::SetIgnoredAreas(std::vector<PixelRect> areas) {

@@ -35,7 +35,7 @@ public:
     int EventFd() const override;
     bool ReadyToWait() override;
     bool SeesUnderOwnWindows() const override { return true; }
-    CallFailure TakeUnreadableWindow() override;
+    bool TakeUnreadableWindow() override;
     bool TakeOverlayShownDirectly() override;
     const PixelRect& area() const override;
     const uint8_t* pixels() const override;

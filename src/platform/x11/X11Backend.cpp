@@ -42,7 +42,6 @@ public:
         if (setupFailure != nullptr) *setupFailure = w->TakeSetupFailure();
         return w;
     }
-    bool CompositingManagerRunning() override { return X11OverlayWindow::CompositingManagerRunning(); }
     std::unique_ptr<ICompositorWatch> WatchCompositing(std::function<void(bool)> changed,
                                                        CallFailure* failure) override {
         return X11CompositorWatch::Create(std::move(changed), failure);

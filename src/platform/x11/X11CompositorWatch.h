@@ -25,8 +25,6 @@ public:
                                                       CallFailure* failure);
     ~X11CompositorWatch() override;
 
-    bool running() const override { return running_; }
-
 private:
     explicit X11CompositorWatch(std::function<void(bool)> changed);
     void OnEvents();
@@ -35,7 +33,7 @@ private:
     std::function<void(bool)> changed_;
     int fixesEventBase_ = 0;
     unsigned long selection_ = 0;  // the atom
-    bool running_ = false;
+    bool running_ = false;         // as last told
     std::unique_ptr<x11::XConnection> connection_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -192,14 +192,6 @@ void X11OverlayWindow::ApplyShape() {
     setMask(region);
 }
 
-bool X11OverlayWindow::CompositingManagerRunning() {
-    x11::XConnection x = x11::XConnection::Open();
-    if (!x) return false;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x.display()));
-    const Atom selection = XInternAtom(x.display(), name.c_str(), False);
-    return XGetSelectionOwner(x.display(), selection) != None;
-}
-
 void X11OverlayWindow::moveEvent(QMoveEvent* e) {
     QWindow::moveEvent(e);
     StoreGeometry();

@@ -59,8 +59,6 @@ public:
     void ShowLater(std::function<bool()> stillWanted) override;
     // What failed while the window was made (its class name could not be set), once.
     CallFailure TakeSetupFailure() { return std::exchange(setupFailure_, {}); }
-    // Whether a compositing manager blends ARGB windows (someone owns _NET_WM_CM_S0).
-    static bool CompositingManagerRunning();
 
 protected:
     void moveEvent(QMoveEvent* e) override;

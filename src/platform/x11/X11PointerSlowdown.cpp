@@ -76,12 +76,12 @@ Property WithFloat(Property p, float value) {
     return p;
 }
 
-bool HasProperty(Display* d, int device, Atom atom) {
+std::vector<Atom> PropertiesOf(Display* d, int device) {
     int count = 0;
     Atom* atoms = XIListProperties(d, device, &count);
-    const bool has = atoms != nullptr && std::find(atoms, atoms + count, atom) != atoms + count;
+    std::vector<Atom> out(atoms, atoms + (atoms != nullptr ? count : 0));
     if (atoms != nullptr) XFree(atoms);
-    return has;
+    return out;
 }
 
 // Devices that come and go: BadDevice from the XInput extension, or a plain BadValue/BadMatch.
@@ -236,11 +236,15 @@ bool X11PointerSlowdown::SlowDevice(int id, CallFailure* failure) {
         }
     }
     auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
-    if (HasProperty(d, id, atom(kXtestDevice))) return true;  // the server's own stand-in for XTest
+    const std::vector<Atom> properties = PropertiesOf(d, id);
+    auto has = [&](const char* name) {
+        return std::find(properties.begin(), properties.end(), atom(name)) != properties.end();
+    };
+    if (has(kXtestDevice)) return true;  // the server's own stand-in for XTest
 
     SavedDevice saved{id, {}};
     std::vector<Property> writes;
-    if (HasProperty(d, id, atom(kLibinputSpeed))) {
+    if (has(kLibinputSpeed)) {
         const std::optional<Property> speed = ReadProperty(d, id, atom(kLibinputSpeed));
         const std::optional<Property> profile = ReadProperty(d, id, atom(kLibinputProfile));
         const std::optional<Property> profiles = ReadProperty(d, id, atom(kLibinputProfiles));
@@ -260,7 +264,7 @@ bool X11PointerSlowdown::SlowDevice(int id, CallFailure* failure) {
         saved.properties.push_back(*speed);
         writes.push_back(
             WithFloat(*speed, pointer_speed::LibinputSpeed(speed->FloatAt(0), userFlat, ratio_)));
-    } else if (HasProperty(d, id, atom(kDeceleration))) {
+    } else if (has(kDeceleration)) {
         const std::optional<Property> decel = ReadProperty(d, id, atom(kDeceleration));
         if (!decel || decel->format != 32 || decel->items < 1) return true;
         // The server's acceleration profiles bend the deceleration with the hand's speed; without one
