@@ -415,6 +415,14 @@ class Lentora:
         self.wait_handlers(timeout)
         return self
 
+    def wait_running(self, timeout=START_TIMEOUT):
+        """Waits until the magnifier can show: start-up ended, the render thread has its engine and the
+        hotkey thread polls."""
+        self.wait_ready(timeout=timeout)
+        self.wait_threads("MagnifierDisplay::RenderThread", "HotkeyManager::HandleHotkeysThread", timeout=timeout)
+        self.wait_for_log(r"^\(render\)OpenGL ", timeout=timeout)
+        return self
+
     def wait_exit(self, timeout=STOP_TIMEOUT):
         try:
             return self.process.wait(timeout=timeout)

@@ -4,7 +4,6 @@ compositing selection, and under kwin_x11, which suspends compositing for it; an
 that starts and stops while the view shows. The view must show the game enlarged, and where its mask
 leaves it transparent, the game's own picture, never black."""
 
-import json
 import os
 import shutil
 import subprocess
@@ -38,17 +37,9 @@ class GameThatBypasses(Game):
 
 class CompositorsTest(OverTheGameTest):
     def start_lentora(self, server, mask="0"):
-        sandbox = harness.Sandbox()
-        self.addCleanup(sandbox.cleanup)
         # A mask well inside the view, so that its corners lie outside it and its band.
-        sandbox.write_config(json.dumps({"app.start_minimized": "1", "profile.mask.type": mask,
-                                         "profile.mask.dist": "300", "profile.mask.outer_color": TRANSPARENT}))
-        run = harness.Lentora(sandbox, server.display).start()
-        self.addCleanup(run.kill)
-        run.wait_ready(timeout=30)
-        run.wait_threads("MagnifierDisplay::RenderThread", "HotkeyManager::HandleHotkeysThread", timeout=30)
-        run.wait_for_log(r"^\(render\)OpenGL ", timeout=30)
-        return run
+        return super().start_lentora(server, {"profile.mask.type": mask, "profile.mask.dist": "300",
+                                              "profile.mask.outer_color": TRANSPARENT})
 
     def corners_show_the_game(self, screen):
         return all(near(screen.at(x, y), pattern_at(x, y), 8) for x, y in CORNERS)

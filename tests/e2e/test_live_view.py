@@ -124,10 +124,7 @@ class LiveViewTest(unittest.TestCase):
         self.sandbox.write_config(json.dumps(config))
         run = harness.Lentora(self.sandbox, self.server.display).start()
         self.runs.append(run)
-        run.wait_ready(timeout=20)
-        # The render thread with its engine, and the hotkey thread polling.
-        run.wait_threads("MagnifierDisplay::RenderThread", "HotkeyManager::HandleHotkeysThread", timeout=20)
-        run.wait_for_log(r"^\(render\)OpenGL ", timeout=20)
+        run.wait_running(timeout=20)
         return run
 
     def wait_screen(self, predicate, what, timeout=10):

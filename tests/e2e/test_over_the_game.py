@@ -157,15 +157,13 @@ class OverTheGameTest(unittest.TestCase):
                                "the compositing manager")
         return server
 
-    def start_lentora(self, server):
+    def start_lentora(self, server, options=None):
         sandbox = harness.Sandbox()
         self.addCleanup(sandbox.cleanup)
-        sandbox.write_config(json.dumps({"app.start_minimized": "1"}))
+        sandbox.write_config(json.dumps(dict({"app.start_minimized": "1"}, **(options or {}))))
         run = harness.Lentora(sandbox, server.display).start()
         self.addCleanup(run.kill)  # fails the test on a crash
-        run.wait_ready(timeout=30)
-        run.wait_threads("MagnifierDisplay::RenderThread", "HotkeyManager::HandleHotkeysThread", timeout=30)
-        run.wait_for_log(r"^\(render\)OpenGL ", timeout=30)
+        run.wait_running(timeout=30)
         return run
 
     # --- what the tests look at

@@ -164,9 +164,7 @@ class WaylandDesktopTest(unittest.TestCase):
 
     def wait_started(self, run):
         """The end of start-up, reached by nobody touching anything."""
-        run.wait_ready(timeout=30)
-        run.wait_threads("MagnifierDisplay::RenderThread", "HotkeyManager::HandleHotkeysThread", timeout=30)
-        run.wait_for_log(r"^\(render\)OpenGL ", timeout=30)
+        run.wait_running(timeout=30)
 
     def finish(self, run):
         """What every run must end with: exit 0 on SIGTERM, no core, no error line but the Wayland one."""

@@ -158,9 +158,7 @@ class ProgramRuns(unittest.TestCase):
         sandbox.write_config(json.dumps(dict({"app.start_minimized": "1", "app.first_start": "0"}, **config)))
         run = harness.Lentora(sandbox, world.display).start()
         self.addCleanup(run.kill)  # fails the test on a crash
-        run.wait_ready(timeout=20)
-        run.wait_threads("MagnifierDisplay::RenderThread", "HotkeyManager::HandleHotkeysThread", timeout=20)
-        run.wait_for_log(r"^\(render\)OpenGL ", timeout=20)
+        run.wait_running(timeout=20)
         return run
 
     def finish(self, run):

@@ -34,48 +34,48 @@ std::array<int, 3> XServerPointer::CoreAcceleration() const {
     return a;
 }
 
-float XServerPointer::Deceleration() const {
+namespace {
+
+// The one 32-bit item of a device property, as its bytes; false when it cannot be read.
+bool ReadItem(Display* d, int device, Atom atom, void* out) {
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    float value = 0.0f;
-    if (XIGetProperty(display_, device_, atom_, 0, 1, False, AnyPropertyType, &type, &format, &items, &after,
-                      &data) == Success &&
-        format == 32 && items == 1) {
-        std::memcpy(&value, data, sizeof value);
-    }
+    const bool ok = XIGetProperty(d, device, atom, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                                  &after, &data) == Success &&
+                    format == 32 && items == 1;
+    if (ok) std::memcpy(out, data, 4);
     if (data != nullptr) XFree(data);
+    return ok;
+}
+
+void WriteItem(Display* d, int device, Atom atom, Atom type, const void* value) {
+    unsigned char bytes[4];
+    std::memcpy(bytes, value, sizeof bytes);
+    XIChangeProperty(d, device, atom, type, 32, XIPropModeReplace, bytes, 1);
+    XSync(d, False);
+}
+
+}  // namespace
+
+float XServerPointer::Deceleration() const {
+    float value = 0.0f;
+    ReadItem(display_, device_, atom_, &value);
     return value;
 }
 
 void XServerPointer::SetDeceleration(float value) {
-    unsigned char bytes[4];
-    std::memcpy(bytes, &value, sizeof bytes);
-    XIChangeProperty(display_, device_, atom_, XInternAtom(display_, "FLOAT", False), 32, XIPropModeReplace,
-                     bytes, 1);
-    XSync(display_, False);
+    WriteItem(display_, device_, atom_, XInternAtom(display_, "FLOAT", False), &value);
 }
 
 int XServerPointer::Profile() const {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
     int32_t value = 99;
-    if (XIGetProperty(display_, device_, profileAtom_, 0, 1, False, AnyPropertyType, &type, &format, &items,
-                      &after, &data) == Success &&
-        format == 32 && items == 1) {
-        std::memcpy(&value, data, sizeof value);
-    }
-    if (data != nullptr) XFree(data);
+    ReadItem(display_, device_, profileAtom_, &value);
     return value;
 }
 
 void XServerPointer::SetProfile(int value) {
     const int32_t v = value;
-    unsigned char bytes[4];
-    std::memcpy(bytes, &v, sizeof bytes);
-    XIChangeProperty(display_, device_, profileAtom_, XA_INTEGER, 32, XIPropModeReplace, bytes, 1);
-    XSync(display_, False);
+    WriteItem(display_, device_, profileAtom_, XA_INTEGER, &v);
 }
